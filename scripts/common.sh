@@ -1,0 +1,34 @@
+# Shared by the build and test scripts: installs what the build needs, once.
+
+TRINDLE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+trindle_packages=(
+  cmake ninja-build g++ clang pkgconf ccache git ca-certificates
+  zlib1g-dev libpng-dev libjpeg-dev libfreetype-dev libfontconfig-dev
+  libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev
+)
+
+trindle_install_packages() {
+  local wanted=("$@") missing=()
+  for p in "${wanted[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
+  done
+  # The fonts come through npm; a machine whose Node.js ships its own npm needs nothing more.
+  command -v npm >/dev/null || missing+=(npm)
+  if ((${#missing[@]})); then
+    local sudo=""
+    [[ $(id -u) -eq 0 ]] || sudo="sudo"
+    echo "Installing: ${missing[*]}"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  fi
+}
+
+# Configures and builds one build tree: trindle_build DIR [cmake options...]
+trindle_build() {
+  local dir="$1"; shift
+  local launcher=()
+  command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  cmake -S "$TRINDLE_ROOT" -B "$dir" -G Ninja "${launcher[@]}" "$@"
+  cmake --build "$dir"
+}

@@ -29,6 +29,8 @@ trindle_build() {
   local dir="$1"; shift
   local launcher=()
   command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  # Lets build trees share cached objects.
+  export CCACHE_BASEDIR="$TRINDLE_ROOT"
   cmake -S "$TRINDLE_ROOT" -B "$dir" -G Ninja "${launcher[@]}" "$@"
   cmake --build "$dir"
 }

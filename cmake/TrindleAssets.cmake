@@ -13,4 +13,7 @@ juce_add_binary_data(TrindleAssets
     HEADER_NAME BinaryData.h
     SOURCES
         "${trindle_font_dir}/DMSans-Regular.ttf"
-        "${trindle_font_dir}/DMSans-Bold.ttf")
+        "${trindle_font_dir}/DMSans-Bold.ttf"
+        "${PROJECT_SOURCE_DIR}/Source/Assets/Trindle Skin.png"
+        "${PROJECT_SOURCE_DIR}/Source/Assets/Trindle Mockup.png"
+        "${PROJECT_SOURCE_DIR}/Source/Assets/Trindle Brief.txt")

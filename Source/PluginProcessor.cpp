@@ -9,7 +9,8 @@ namespace
 {
     constexpr float filterResonance = 0.7f;
 
-    // Above this share of the sample rate the filter's poles leave the unit circle.
+    // The filter is stable only below half the sample rate, and the Filter range
+    // reaches past that at low rates: keep the cutoff just under it.
     constexpr float maximumCutoffRatio = 0.49f;
 }
 

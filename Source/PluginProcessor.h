@@ -8,10 +8,14 @@
 #include <vector>
 
 //==============================================================================
-/** The effect chain of one input channel. */
+/** The effect chain of one input channel. Movable, so that the processor can
+    keep one per channel by value in a vector.
+*/
 struct ChannelState
 {
     ChannelState();
+    ChannelState (ChannelState&&) = default;
+    ChannelState& operator= (ChannelState&&) = default;
 
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
     float heldSample = 0.0f;
@@ -20,6 +24,8 @@ struct ChannelState
     juce::dsp::Gain<float> inputGain;
     juce::dsp::Gain<float> outputGain;
     juce::dsp::Gain<float> wetGain;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChannelState)
 };
 
 //==============================================================================

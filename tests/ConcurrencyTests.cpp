@@ -1,0 +1,131 @@
+// Runs the audio path against parameter automation and state restores from
+// other threads, with the host's re-preparations in between blocks. Meant for
+// the ThreadSanitizer build; in a plain build it checks the output only.
+
+#include "TestAccess.h"
+#include "ParameterIDs.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+TEST (Concurrency, ProcessingAgainstAutomationRestoreAndPreparation)
+{
+    QhTrindleAudioProcessor p;
+    auto& parameters = TestAccess::parameters (p);
+
+    const juce::String ids[] = { ParameterIDs::toy, ParameterIDs::bit, ParameterIDs::filter,
+                                 ParameterIDs::input, ParameterIDs::mix, ParameterIDs::output };
+
+    // Saved states to restore: the defaults and a few extremes.
+    std::vector<juce::MemoryBlock> savedStates;
+
+    for (const auto value : { -1.0f, 0.0f, 0.5f, 1.0f })
+    {
+        for (const auto& id : ids)
+            if (auto* parameter = parameters.getParameter (id))
+                parameter->setValueNotifyingHost (value < 0.0f ? parameter->getDefaultValue() : value);
+
+        savedStates.emplace_back();
+        p.getStateInformation (savedStates.back());
+    }
+
+    p.prepareToPlay (48000.0, 256);
+
+    std::atomic<bool> finished { false };
+    int nonFiniteSamples = 0;
+
+    std::thread audio ([&]
+    {
+        const double rates[] = { 48000.0, 32000.0, 96000.0, 8000.0 };
+        const int sizes[] = { 256, 64, 512, 100 };
+
+        juce::AudioBuffer<float> storage (2, 2048);
+        juce::MidiBuffer midi;
+        juce::Random random (3);
+        int preparedSize = 256;
+
+        for (int block = 0; block < 600; ++block)
+        {
+            // Between blocks, as a host does: release and re-prepare, sometimes mono.
+            if (block % 40 == 39)
+            {
+                const juce::ScopedLock lock (p.getCallbackLock());
+                const auto choice = (block / 40) % 4;
+
+                p.releaseResources();
+
+                if (choice == 3)
+                {
+                    juce::AudioProcessor::BusesLayout layout;
+                    const auto set = p.getTotalNumInputChannels() == 2 ? juce::AudioChannelSet::mono()
+                                                                       : juce::AudioChannelSet::stereo();
+                    layout.inputBuses.add (set);
+                    layout.outputBuses.add (set);
+                    p.setBusesLayout (layout);
+                }
+
+                preparedSize = sizes[choice];
+                p.prepareToPlay (rates[choice], preparedSize);
+            }
+
+            // Mostly blocks within the prepared size; now and then one beyond it.
+            const auto n = block % 17 == 0 ? preparedSize * 2 + 5 : 1 + random.nextInt (preparedSize);
+            juce::AudioBuffer<float> buffer (storage.getArrayOfWritePointers(), p.getTotalNumOutputChannels(), n);
+
+            for (int c = 0; c < buffer.getNumChannels(); ++c)
+                for (int i = 0; i < n; ++i)
+                    buffer.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
+
+            {
+                const juce::ScopedLock lock (p.getCallbackLock());
+                p.processBlock (buffer, midi);
+            }
+
+            for (int c = 0; c < buffer.getNumChannels(); ++c)
+                for (int i = 0; i < n; ++i)
+                    if (! std::isfinite (buffer.getSample (c, i)))
+                        ++nonFiniteSamples;
+        }
+
+        finished = true;
+    });
+
+    std::vector<std::thread> automation;
+
+    for (int t = 0; t < 2; ++t)
+    {
+        automation.emplace_back ([&, t]
+        {
+            juce::Random random (10 + t);
+
+            while (! finished)
+            {
+                auto* parameter = parameters.getParameter (ids[random.nextInt (6)]);
+                parameter->setValueNotifyingHost (random.nextFloat());
+            }
+        });
+    }
+
+    std::thread restore ([&]
+    {
+        for (size_t i = 0; ! finished; ++i)
+        {
+            const auto& state = savedStates[i % savedStates.size()];
+            p.setStateInformation (state.getData(), (int) state.getSize());
+            std::this_thread::yield();
+        }
+    });
+
+    audio.join();
+
+    for (auto& thread : automation)
+        thread.join();
+
+    restore.join();
+
+    EXPECT_EQ (nonFiniteSamples, 0);
+}

@@ -1,0 +1,365 @@
+#include "TestAccess.h"
+#include "ParameterIDs.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Values = std::array<float, 6>;   // Toy, Bit, Filter, Input, Mix, Output
+
+const juce::String ids[] = { ParameterIDs::toy, ParameterIDs::bit, ParameterIDs::filter,
+                             ParameterIDs::input, ParameterIDs::mix, ParameterIDs::output };
+
+const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
+
+const std::string defaultText = declaration
+    + "<PARAMETERS><PARAM id=\"input\" value=\"0.0\"/><PARAM id=\"mix\" value=\"100.0\"/>"
+      "<PARAM id=\"output\" value=\"0.0\"/><PARAM id=\"param_bit\" value=\"100.0\"/>"
+      "<PARAM id=\"param_filter\" value=\"18000.0\"/><PARAM id=\"param_toy\" value=\"0.0\"/></PARAMETERS>";
+
+const Values defaults { 0.0f, 100.0f, 18000.0f, 0.0f, 100.0f, 0.0f };
+
+// Values a test processor holds before a restore, so that "unchanged" and
+// "back to the default" can be told apart.
+const Values before { 50.0f, 50.0f, 1000.0f, 6.0f, 50.0f, -6.0f };
+
+std::unique_ptr<QhTrindleAudioProcessor> makeProcessor()
+{
+    return std::unique_ptr<QhTrindleAudioProcessor> (
+        static_cast<QhTrindleAudioProcessor*> (createPluginFilter()));
+}
+
+std::unique_ptr<QhTrindleAudioProcessor> makeProcessorAt (const Values& values)
+{
+    auto p = makeProcessor();
+
+    for (size_t i = 0; i < 6; ++i)
+        setParameter (*p, ids[i], values[i]);
+
+    return p;
+}
+
+Values valuesOf (QhTrindleAudioProcessor& p)
+{
+    Values v {};
+
+    for (size_t i = 0; i < 6; ++i)
+        v[i] = parameterValue (p, ids[i]);
+
+    return v;
+}
+
+// The envelope written by hand, so the tests don't lean on the code under test.
+std::vector<char> envelope (const std::string& text, std::optional<juce::uint32> lengthField = {})
+{
+    const auto length = lengthField.value_or ((juce::uint32) text.size());
+    std::vector<char> bytes { 0x56, 0x43, 0x32, 0x21 };
+
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes.push_back ((char) ((length >> shift) & 0xff));
+
+    bytes.insert (bytes.end(), text.begin(), text.end());
+    bytes.push_back (0);
+    return bytes;
+}
+
+std::vector<char> blob (const std::string& parameters)    { return envelope (declaration + parameters); }
+
+void restore (QhTrindleAudioProcessor& p, const std::vector<char>& bytes)
+{
+    p.setStateInformation (bytes.data(), (int) bytes.size());
+}
+
+juce::MemoryBlock save (QhTrindleAudioProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return block;
+}
+
+// The XML text of a saved blob, after checking its envelope.
+std::string savedText (QhTrindleAudioProcessor& p)
+{
+    const auto block = save (p);
+    const auto* bytes = static_cast<const unsigned char*> (block.getData());
+
+    EXPECT_GT (block.getSize(), 9u);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes), 0x21324356u);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), (juce::uint32) block.getSize() - 9);
+    EXPECT_EQ (bytes[block.getSize() - 1], 0);
+
+    return std::string (reinterpret_cast<const char*> (bytes) + 8, block.getSize() - 9);
+}
+
+std::string param (const char* id, const char* value)
+{
+    return std::string ("<PARAM id=\"") + id + "\" value=\"" + value + "\"/>";
+}
+
+std::string allSix (const char* value)
+{
+    std::string s;
+
+    for (auto* id : { "param_toy", "param_bit", "param_filter", "input", "mix", "output" })
+        s += param (id, value);
+
+    return s;
+}
+
+std::string nested (int depth)
+{
+    std::string s;
+
+    for (int i = 0; i < depth; ++i)
+        s += "<a>";
+
+    for (int i = 0; i < depth; ++i)
+        s += "</a>";
+
+    return s;
+}
+
+void expectValues (QhTrindleAudioProcessor& p, const Values& expected, const std::string& label)
+{
+    const auto actual = valuesOf (p);
+
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_FLOAT_EQ (actual[i], expected[i]) << label << ": " << ids[i];
+
+    // The mirrors, and so the audio path, follow the restored values.
+    EXPECT_EQ (TestAccess::mirrors (p), actual) << label;
+}
+}
+
+//==============================================================================
+TEST (SavedState, NewInstanceSavesTheDefaultBlobByteForByte)
+{
+    auto p = makeProcessor();
+    const auto block = save (*p);
+
+    ASSERT_EQ (defaultText.size(), 272u);
+    ASSERT_EQ (block.getSize(), 281u);
+
+    const auto* bytes = static_cast<const unsigned char*> (block.getData());
+    const unsigned char header[] = { 0x56, 0x43, 0x32, 0x21, 0x10, 0x01, 0x00, 0x00 };
+
+    EXPECT_EQ (std::vector<unsigned char> (bytes, bytes + 8), std::vector<unsigned char> (header, header + 8));
+    EXPECT_EQ (std::string (reinterpret_cast<const char*> (bytes) + 8, 272), defaultText);
+    EXPECT_EQ (bytes[280], 0);
+
+    // The whole previous content of the block goes.
+    juce::MemoryBlock reused (4096, true);
+    p->getStateInformation (reused);
+    EXPECT_EQ (reused, block);
+}
+
+TEST (SavedState, RoundTripIsIdenticalAndAnEqualStateNotifiesNobody)
+{
+    auto a = makeProcessorAt ({ 12.3f, 7.8f, 234.0f, -0.1f, 50.5f, 24.0f });
+    const auto first = save (*a);
+
+    auto b = makeProcessor();
+    b->setStateInformation (first.getData(), (int) first.getSize());
+    EXPECT_EQ (save (*b), first);
+    EXPECT_EQ (valuesOf (*b), valuesOf (*a));
+
+    struct Counter final : juce::AudioProcessorValueTreeState::Listener
+    {
+        int calls = 0;
+        void parameterChanged (const juce::String&, float) override    { ++calls; }
+    } counter;
+
+    auto& state = TestAccess::parameters (*b);
+
+    for (auto& id : ids)
+        state.addParameterListener (id, &counter);
+
+    b->setStateInformation (first.getData(), (int) first.getSize());
+    EXPECT_EQ (counter.calls, 0);
+
+    for (auto& id : ids)
+        state.removeParameterListener (id, &counter);
+}
+
+// Each blob is restored into a processor holding `before`.
+TEST (SavedState, RestoredValues)
+{
+    const Values unchanged = before;
+    const Values lowestForText { 0.0f, 5.0f, 100.0f, 0.0f, 0.0f, 0.0f };
+    const Values tops { 100.0f, 100.0f, 18000.0f, 24.0f, 100.0f, 24.0f };
+    const Values bottoms { 0.0f, 5.0f, 100.0f, -24.0f, 0.0f, -24.0f };
+
+    struct Case { const char* name; std::vector<char> bytes; Values expected; };
+
+    const auto some = param ("param_toy", "12.34") + param ("input", "30");
+    const auto full = allSix ("20");
+    auto withTrailer = blob ("<PARAMETERS>" + full + "</PARAMETERS>");
+    withTrailer.insert (withTrailer.end(), { 0, 0, 0, 0, 'J', 'U', 'C', 'E', '<', '&' });
+
+    const auto complete = declaration + "<PARAMETERS>" + full + "</PARAMETERS>";
+    auto wrongMagic = blob ("<PARAMETERS>" + full + "</PARAMETERS>");
+    wrongMagic[0] = 0x57;
+
+    const Case cases[] = {
+        { "every element", blob ("<PARAMETERS>" + full + "</PARAMETERS>"), { 20, 20, 100, 20, 20, 20 } },
+        { "root tag in any letter case", blob ("<parameters>" + full + "</parameters>"), { 20, 20, 100, 20, 20, 20 } },
+        { "no elements: all defaults", blob ("<PARAMETERS/>"), defaults },
+        { "snapped and clamped, the rest defaults", blob ("<PARAMETERS>" + some + "</PARAMETERS>"),
+          { 12.3f, 100, 18000, 24, 100, 0 } },
+        { "text without a number", blob ("<PARAMETERS>" + allSix ("abc") + "</PARAMETERS>"), lowestForText },
+        { "leading number, then anything", blob ("<PARAMETERS>" + param ("mix", " 42.5 %") + "</PARAMETERS>"),
+          { 0, 100, 18000, 0, 42.5f, 0 } },
+        { "ids are case-sensitive", blob ("<PARAMETERS>" + param ("Param_Toy", "70") + "</PARAMETERS>"), defaults },
+        { "any tag binds by id", blob ("<PARAMETERS><Other id=\"mix\" value=\"30\"/></PARAMETERS>"),
+          { 0, 100, 18000, 0, 30, 0 } },
+        { "no value: the default", blob ("<PARAMETERS><PARAM id=\"mix\"/>" + param ("param_toy", "5") + "</PARAMETERS>"),
+          { 5, 100, 18000, 0, 100, 0 } },
+        { "the last duplicate wins", blob ("<PARAMETERS>" + param ("mix", "10") + param ("mix", "20") + "</PARAMETERS>"),
+          { 0, 100, 18000, 0, 20, 0 } },
+        { "infinities clamp", blob ("<PARAMETERS>" + allSix ("inf") + "</PARAMETERS>"), tops },
+        { "negative infinities clamp", blob ("<PARAMETERS>" + allSix ("-Infinity") + "</PARAMETERS>"), bottoms },
+        { "beyond float range clamps", blob ("<PARAMETERS>" + allSix ("1e39") + "</PARAMETERS>"), tops },
+        { "beyond double range clamps", blob ("<PARAMETERS>" + allSix ("-1e400") + "</PARAMETERS>"), bottoms },
+        { "nan reads as no number", blob ("<PARAMETERS>" + allSix ("nan") + "</PARAMETERS>"), lowestForText },
+        { "signed nan in any case", blob ("<PARAMETERS>" + allSix (" -NaN(1)") + "</PARAMETERS>"), lowestForText },
+        { "length field beyond the data", envelope (complete, 100000), { 20, 20, 100, 20, 20, 20 } },
+        { "bytes after the text are ignored", withTrailer, { 20, 20, 100, 20, 20, 20 } },
+        { "text ends at a zero byte", envelope (complete + std::string (1, '\0') + "<junk", (juce::uint32) complete.size() + 6),
+          { 20, 20, 100, 20, 20, 20 } },
+        { "foreign nesting kept", blob ("<PARAMETERS>" + nested (40) + param ("mix", "1") + "</PARAMETERS>"),
+          { 0, 100, 18000, 0, 1, 0 } },
+
+        { "8 bytes", std::vector<char> (wrongMagic.begin(), wrongMagic.begin() + 8), unchanged },
+        { "exactly 8 bytes of a good header", std::vector<char> (withTrailer.begin(), withTrailer.begin() + 8), unchanged },
+        { "wrong magic", wrongMagic, unchanged },
+        { "length field 0", envelope (complete, 0), unchanged },
+        { "length field with the top bit set", envelope (complete, 0x80000010u), unchanged },
+        { "other root tag", blob ("<STATE>" + full + "</STATE>"), unchanged },
+        { "not well-formed", blob ("<PARAMETERS>" + full), unchanged },
+        { "text cut by the length field", envelope (complete, (juce::uint32) complete.size() - 20), unchanged },
+        { "text that isn't UTF-8", blob ("<PARAMETERS><x a=\"\xC3(\"/>" + full + "</PARAMETERS>"), unchanged },
+        { "empty text", envelope ("", 1), unchanged },
+
+        // Blobs that would take the XML reader past the end of its text or down an
+        // endless recursion: refused, or read safely.
+        { "unterminated hex reference at the end", envelope (declaration + "<PARAMETERS a=\"&#x"), unchanged },
+        { "broken UTF-8 at the end", envelope (declaration + "<PARAMETERS a=\"\xF0"), unchanged },
+        { "entity name that starts with markup", blob ("<PARAMETERS>&<a b='&#x;" + full + "</PARAMETERS>"), unchanged },
+        { "self-referencing entity",
+          envelope ("<!DOCTYPE PARAMETERS [<!ENTITY a \"&&a;\">]><PARAMETERS a=\"&a;\">" + full + "</PARAMETERS>"), unchanged },
+        { "nesting deeper than any state", blob ("<PARAMETERS>" + full + nested (200000) + "</PARAMETERS>"), unchanged },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto p = makeProcessorAt (before);
+        restore (*p, c.bytes);
+        expectValues (*p, c.expected, c.name);
+
+        // Whatever was restored saves and restores again to the same values.
+        auto again = makeProcessor();
+        const auto saved = save (*p);
+        again->setStateInformation (saved.getData(), (int) saved.getSize());
+        EXPECT_EQ (valuesOf (*again), valuesOf (*p)) << c.name;
+    }
+}
+
+TEST (SavedState, RestoreRejectsEmptyAndNullBlocks)
+{
+    auto p = makeProcessorAt (before);
+    p->setStateInformation (nullptr, 0);
+    p->setStateInformation ("", -5);
+    expectValues (*p, before, "empty");
+}
+
+// What the next save writes after a restore into a new instance. A stored text
+// is rewritten only when its number differs from the parameter's value; the
+// restored -0.1 is snapped onto Input's 0.1 grid counted from -24.
+TEST (SavedState, SavedTextAfterRestore)
+{
+    struct Case { const char* name; std::string restored; std::string saved; };
+
+    const Case cases[] = {
+        { "number texts",
+          "<PARAMETERS>" + param ("param_toy", "12.34") + param ("param_bit", "7.77") + param ("input", "-0.1")
+              + param ("mix", "50.5") + param ("output", "30") + param ("param_filter", "234.6") + "</PARAMETERS>",
+          "<PARAMETERS>" + param ("param_toy", "12.30000019073486") + param ("param_bit", "7.800000190734863")
+              + param ("input", "-0.1000003814697266") + param ("mix", "50.5") + param ("output", "24.0")
+              + param ("param_filter", "235.0") + "</PARAMETERS>" },
+        { "root tag kept as written, missing elements appended in ID order",
+          "<parameters>" + param ("param_toy", "1") + "</parameters>",
+          "<parameters>" + param ("param_toy", "1") + "<PARAM id=\"input\"/><PARAM id=\"mix\"/><PARAM id=\"output\"/>"
+              "<PARAM id=\"param_bit\"/><PARAM id=\"param_filter\"/></parameters>" },
+        { "added elements carry only their id while at the default",
+          "<PARAMETERS/>",
+          "<PARAMETERS><PARAM id=\"input\"/><PARAM id=\"mix\"/><PARAM id=\"output\"/><PARAM id=\"param_bit\"/>"
+          "<PARAM id=\"param_filter\"/><PARAM id=\"param_toy\"/></PARAMETERS>" },
+        { "foreign elements and attributes stay in place",
+          "<PARAMETERS extra=\"a&amp;b\"><Note text=\"x\"><Deep/></Note>" + param ("Param_Toy", "3") + param ("mix", "5") + "</PARAMETERS>",
+          "<PARAMETERS extra=\"a&amp;b\"><Note text=\"x\"><Deep/></Note>" + param ("Param_Toy", "3") + param ("mix", "5")
+              + "<PARAM id=\"input\"/><PARAM id=\"output\"/><PARAM id=\"param_bit\"/><PARAM id=\"param_filter\"/>"
+                "<PARAM id=\"param_toy\"/></PARAMETERS>" },
+        { "a text without a number stays while the value doesn't move",
+          "<PARAMETERS>" + param ("param_toy", "abc") + param ("param_bit", "abc") + "</PARAMETERS>",
+          "<PARAMETERS>" + param ("param_toy", "abc") + param ("param_bit", "5.0")
+              + "<PARAM id=\"input\"/><PARAM id=\"mix\"/><PARAM id=\"output\"/><PARAM id=\"param_filter\"/></PARAMETERS>" },
+        { "a nan text is saved as a number",
+          "<PARAMETERS>" + param ("param_toy", "nan") + param ("param_bit", "NAN") + "</PARAMETERS>",
+          "<PARAMETERS>" + param ("param_toy", "0") + param ("param_bit", "5.0")
+              + "<PARAM id=\"input\"/><PARAM id=\"mix\"/><PARAM id=\"output\"/><PARAM id=\"param_filter\"/></PARAMETERS>" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto p = makeProcessor();
+        restore (*p, blob (c.restored));
+        EXPECT_EQ (savedText (*p), declaration + c.saved) << c.name;
+    }
+
+    // A lower-case root saved by one instance is accepted by a new one.
+    auto p = makeProcessor();
+    restore (*p, blob ("<parameters>" + param ("mix", "7") + "</parameters>"));
+    const auto saved = save (*p);
+    auto q = makeProcessor();
+    q->setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_FLOAT_EQ (parameterValue (*q, ParameterIDs::mix), 7.0f);
+}
+
+TEST (SavedState, AnAddedElementGetsItsValueOnceTheParameterChanges)
+{
+    auto p = makeProcessor();
+    restore (*p, blob ("<PARAMETERS/>"));
+    setParameter (*p, ParameterIDs::mix, 25.0f);
+
+    EXPECT_EQ (savedText (*p), declaration
+        + "<PARAMETERS><PARAM id=\"input\"/>" + param ("mix", "25.0") + "<PARAM id=\"output\"/><PARAM id=\"param_bit\"/>"
+          "<PARAM id=\"param_filter\"/><PARAM id=\"param_toy\"/></PARAMETERS>");
+}
+
+// A restore runs on the message thread while the audio thread processes.
+TEST (SavedState, AudioStaysFiniteAfterHostileValues)
+{
+    auto p = makeProcessor();
+    p->prepareToPlay (48000.0, 64);
+    restore (*p, blob ("<PARAMETERS>" + allSix ("nan") + "</PARAMETERS>"));
+
+    juce::AudioBuffer<float> buffer (2, 64);
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 64; ++i)
+            buffer.setSample (ch, i, std::sin ((float) i * 0.3f));
+
+    juce::MidiBuffer midi;
+    p->processBlock (buffer, midi);
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 64; ++i)
+            ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i)));
+}

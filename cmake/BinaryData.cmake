@@ -3,7 +3,8 @@
 
 set(args)
 set(seen_script FALSE)
-foreach(i RANGE 0 ${CMAKE_ARGC})
+math(EXPR last_arg "${CMAKE_ARGC} - 1")
+foreach(i RANGE 0 ${last_arg})
     if(seen_script)
         list(APPEND args "${CMAKE_ARGV${i}}")
     elseif("${CMAKE_ARGV${i}}" MATCHES "BinaryData\\.cmake$")

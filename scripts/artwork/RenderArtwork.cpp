@@ -115,23 +115,31 @@ float steppedWave (float t, float stepAmount)
     return juce::jmap (stepAmount, shapedWave (t), rounded);
 }
 
+// The low-pass, drawn as a moving average over a few held steps: the corners round off.
+float filteredWave (float t)
+{
+    constexpr int taps = 48;
+    constexpr float width = 6.0f / 260.0f;
+    float sum = 0.0f;
+
+    for (int k = 0; k < taps; ++k)
+        sum += steppedWave (t + width * ((float) k / (float) (taps - 1) - 0.5f), 1.0f);
+
+    return 0.9f * sum / (float) taps;
+}
+
 juce::Path makeWavePath (juce::Rectangle<float> area)
 {
     juce::Path path;
     constexpr int points = 2400;
-    float smoothed = 0.0f;
 
     for (int i = 0; i <= points; ++i)
     {
         const auto t = (float) i / (float) points;
         const auto stepAmount = t < 0.46f ? 0.0f : 1.0f;
-        auto y = steppedWave (t, stepAmount);
-
-        // The last stretch runs through a gentle one-pole smoother, the low-pass.
-        const auto smoothAmount = juce::jlimit (0.0f, 1.0f, (t - 0.72f) / 0.08f);
-        const auto coefficient = 1.0f - 0.93f * smoothAmount;
-        smoothed += coefficient * (y - smoothed);
-        y = smoothed;
+        const auto smoothAmount = juce::jlimit (0.0f, 1.0f, (t - 0.74f) / 0.05f);
+        const auto y = smoothAmount > 0.0f ? juce::jmap (smoothAmount, steppedWave (t, stepAmount), filteredWave (t))
+                                           : steppedWave (t, stepAmount);
 
         // The wave fades in and out at the ends of the panel.
         const auto envelope = juce::jmax (0.0f, std::sin (juce::MathConstants<float>::pi * t));
@@ -166,15 +174,15 @@ void drawWaveBand (juce::Graphics& g, const Fonts& fonts)
     // The stepped stretch is set off in the accent colour.
     {
         juce::Graphics::ScopedSaveState state (g);
-        g.reduceClipRegion (juce::Rectangle<float> (band.getX() + band.getWidth() * 0.46f, band.getY() - 10.0f,
-                                                    band.getWidth() * 0.30f, band.getHeight() + 20.0f).toNearestInt());
+        g.reduceClipRegion (juce::Rectangle<float> (band.getX() + band.getWidth() * 0.458f, band.getY() - 40.0f,
+                                                    band.getWidth() * 0.302f, band.getHeight() + 80.0f).toNearestInt());
         g.setColour (palette::accent);
         g.strokePath (wave, juce::PathStrokeType (2.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
     }
     {
         juce::Graphics::ScopedSaveState state (g);
-        g.excludeClipRegion (juce::Rectangle<float> (band.getX() + band.getWidth() * 0.46f, band.getY() - 10.0f,
-                                                     band.getWidth() * 0.30f, band.getHeight() + 20.0f).toNearestInt());
+        g.excludeClipRegion (juce::Rectangle<float> (band.getX() + band.getWidth() * 0.458f, band.getY() - 40.0f,
+                                                     band.getWidth() * 0.302f, band.getHeight() + 80.0f).toNearestInt());
         g.setColour (palette::ink);
         g.strokePath (wave, juce::PathStrokeType (1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     }
@@ -331,73 +339,51 @@ juce::Image renderSkin()
 }
 
 //==============================================================================
-// The mock-up: the embedded skin with the six controls as the editor draws them.
-const std::pair<const char*, float> mockupSettings[] {
-    { "param_toy", 38.0f }, { "param_bit", 62.0f }, { "param_filter", 5200.0f },
-    { "input", 3.0f },     { "mix", 80.0f },       { "output", -4.5f },
-};
-
-void drawHorizontalSlider (juce::Graphics& g, juce::Rectangle<float> bounds, float proportion)
-{
-    // The slider's layout leaves 9 pixels at each end for the thumb, the track 4 more.
-    const auto left = bounds.getX() + 13.0f;
-    const auto right = bounds.getX() + 180.0f;
-    const auto centreY = bounds.getCentreY();
-    const auto pos = juce::jmap (proportion, bounds.getX() + 9.0f, bounds.getX() + 184.0f);
-    const auto clamped = juce::jlimit (left, right, pos);
-    const auto thumb = bounds.getHeight() * 0.9f;
-
-    g.setColour (juce::Colour (0xff8a8a8a));
-    g.fillRoundedRectangle ({ left, centreY - 2.0f, right - left, 4.0f }, 2.0f);
-    g.setColour (juce::Colours::black);
-    g.fillRoundedRectangle ({ left, centreY - 2.0f, clamped - left, 4.0f }, 2.0f);
-    g.fillEllipse (clamped - thumb * 0.5f, centreY - thumb * 0.5f, thumb, thumb);
-}
-
-void drawKnob (juce::Graphics& g, juce::Rectangle<float> bounds, float proportion)
-{
-    const auto disc = bounds.reduced (1.0f);
-    const auto angle = juce::MathConstants<float>::pi * (1.2f + 1.6f * proportion);
-    const auto centre = bounds.getCentre();
-    const auto radius = 26.0f / 2.2f;
-    const auto lineWidth = juce::jmin (8.0f, radius * 0.5f);
-    const auto arcRadius = radius - lineWidth * 0.3f;
-    const auto dot = lineWidth * 1.4f;
-
-    g.setColour (juce::Colours::black);
-    g.fillEllipse (disc);
-    g.setColour (juce::Colours::white);
-    g.fillEllipse (juce::Rectangle<float> (dot, dot).withCentre ({ centre.x + arcRadius * std::sin (angle),
-                                                                   centre.y - arcRadius * std::cos (angle) }));
-    g.drawEllipse (disc, 1.0f);
-}
-
+// The mock-up: the real editor at twice its size, with a few settings that show the controls
+// in use and one value label up, as when its slider is hovered.
 juce::Image renderMockup()
 {
-    auto skin = juce::ImageFileFormat::loadFrom (BinaryData::Trindle_Skin_png, (size_t) BinaryData::Trindle_Skin_pngSize);
-    if (! skin.isValid())
+    QhTrindleAudioProcessor processor;
+
+    const std::pair<const char*, float> settings[] {
+        { "param_toy", 38.0f }, { "param_bit", 62.0f }, { "param_filter", 5200.0f },
+        { "input", 3.0f },     { "mix", 80.0f },       { "output", -4.5f },
+    };
+
+    for (auto* parameter : processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            for (const auto& [id, value] : settings)
+                if (ranged->getParameterID() == id)
+                    ranged->setValueNotifyingHost (ranged->convertTo0to1 (value));
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    if (editor == nullptr)
         return {};
 
-    juce::Image image (juce::Image::RGB, skin.getWidth(), skin.getHeight(), true);
-    juce::Graphics g (image);
-    g.drawImageAt (skin, 0, 0);
-    g.addTransform (juce::AffineTransform::scale (scale));
-
-    // Each setting as the position along its control, through the parameter's own range.
-    QhTrindleAudioProcessor processor;
-    auto& parameters = processor.getParameters();
-
-    for (size_t i = 0; i < std::size (controls); ++i)
+    // Hover the Filter slider, the third slider the editor holds.
+    int slidersSeen = 0;
+    for (auto* child : editor->getChildren())
     {
-        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (parameters[(int) i]);
-        const auto proportion = parameter != nullptr ? parameter->convertTo0to1 (mockupSettings[i].second) : 0.0f;
-
-        if (controls[i].isKnob)
-            drawKnob (g, controls[i].bounds, proportion);
-        else
-            drawHorizontalSlider (g, controls[i].bounds, proportion);
+        if (auto* slider = dynamic_cast<juce::Slider*> (child); slider != nullptr && ++slidersSeen == 3)
+        {
+            const auto source = juce::Desktop::getInstance().getMainMouseSource();
+            const auto centre = slider->getLocalBounds().getCentre().toFloat();
+            const juce::MouseEvent hover (source, centre, {}, juce::MouseInputSource::defaultPressure,
+                                          juce::MouseInputSource::defaultOrientation,
+                                          juce::MouseInputSource::defaultRotation,
+                                          juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY,
+                                          slider, slider, juce::Time(), centre, juce::Time(), 0, false);
+            slider->mouseEnter (hover);
+        }
     }
 
+    const auto snapshot = editor->createComponentSnapshot (editor->getLocalBounds(), true, scale);
+    editor.reset();
+
+    // The snapshot comes with alpha; the file has none.
+    juce::Image image (juce::Image::RGB, snapshot.getWidth(), snapshot.getHeight(), true);
+    juce::Graphics g (image);
+    g.drawImageAt (snapshot, 0, 0);
     return image;
 }
 

@@ -66,10 +66,7 @@ void QhTrindleAudioProcessorEditor::resized()
 //==============================================================================
 void QhTrindleAudioProcessorEditor::initialiseControls()
 {
-    // A font file that yields no typeface leaves the labels on the default font.
-    if (auto typeface = juce::Typeface::createSystemTypefaceFor (BinaryData::DMSansRegular_ttf,
-                                                                 (size_t) BinaryData::DMSansRegular_ttfSize))
-        labelFont = juce::Font (juce::FontOptions (typeface));
+    labelFont = createLabelFont (BinaryData::DMSansRegular_ttf, (size_t) BinaryData::DMSansRegular_ttfSize);
 
     struct ControlSettings
     {
@@ -127,6 +124,16 @@ void QhTrindleAudioProcessorEditor::initialiseControls()
         slider->addListener (this);
 
     updateValueLabels();
+}
+
+juce::Font QhTrindleAudioProcessorEditor::createLabelFont (const void* fontData, size_t fontDataSize)
+{
+    // Font options made from a null typeface would dereference it, so font data
+    // that yields no typeface leaves the labels on the default font.
+    if (auto typeface = juce::Typeface::createSystemTypefaceFor (fontData, fontDataSize))
+        return juce::Font (juce::FontOptions (typeface));
+
+    return juce::Font (juce::FontOptions());
 }
 
 void QhTrindleAudioProcessorEditor::updateValueLabels()

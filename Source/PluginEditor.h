@@ -93,6 +93,7 @@ private:
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
 
     void initialiseControls();
+    static juce::Font createLabelFont (const void* fontData, size_t fontDataSize);
     void updateValueLabels();
     static juce::String formatTwoDecimals (float value);
 

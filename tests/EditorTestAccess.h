@@ -39,6 +39,7 @@ struct QhTrindleAudioProcessorEditorTestAccess
 
     static void updateValueLabels (Editor& e)                    { e.updateValueLabels(); }
     static juce::String formatTwoDecimals (float value)          { return Editor::formatTwoDecimals (value); }
+    static juce::Font createLabelFont (const void* data, size_t size)  { return Editor::createLabelFont (data, size); }
     static void showLabel (Editor& e, HoverableLabel* label)     { e.showLabel (label); }
     static void hideLabel (Editor& e, juce::Component* c)        { e.hideLabel (c); }
 };

@@ -153,6 +153,22 @@ TEST_F (EditorTest, SetsUpControlsAndHiddenLabels)
     EXPECT_FLOAT_EQ (font.getHeight(), 14.0f);
 }
 
+TEST (EditorLabelFont, FontDataWithoutATypefaceFallsBackToTheDefaultFont)
+{
+    const char notAFont[] = "not a font";
+    const juce::Font defaultFont { juce::FontOptions() };
+
+    for (auto [data, size] : { std::pair<const void*, size_t> (notAFont, sizeof (notAFont)), { notAFont, 0 } })
+    {
+        const auto font = EditorAccess::createLabelFont (data, size);
+        EXPECT_EQ (font, defaultFont);
+        EXPECT_NE (font.getTypefacePtr(), nullptr);
+    }
+
+    const auto dmSans = EditorAccess::createLabelFont (BinaryData::DMSansRegular_ttf, (size_t) BinaryData::DMSansRegular_ttfSize);
+    EXPECT_EQ (dmSans.getTypefaceName(), "DM Sans");
+}
+
 TEST_F (EditorTest, SlidersAndParametersFollowEachOther)
 {
     setParameter (processor, ParameterIDs::filter, 2500.0f);

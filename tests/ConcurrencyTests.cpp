@@ -48,7 +48,7 @@ TEST (Concurrency, ProcessingAgainstAutomationRestoreAndPreparation)
         juce::Random random (3);
         int preparedSize = 256;
 
-        for (int block = 0; block < 600; ++block)
+        for (int block = 0; block < 1500; ++block)
         {
             // Between blocks, as a host does: release and re-prepare, sometimes mono.
             if (block % 40 == 39)

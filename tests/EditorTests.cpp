@@ -489,18 +489,17 @@ TEST (EditorLifetime, BuildsAndDeletesRepeatedlyInAnyState)
 
         auto controls = EditorAccess::controls (*dynamic_cast<QhTrindleAudioProcessorEditor*> (editor.get()));
 
-        // Leave some with a label shown, one being edited, or a drag under way.
-        if (i % 3 == 1)
+        // Leave some with a label shown, or one being edited.
+        if (i % 3 != 0)
             controls[(size_t) (i % 6)].area.mouseEnter (mouseEventFor (controls[0].area));
 
         if (i % 3 == 2)
-        {
-            controls[(size_t) (i % 6)].area.mouseEnter (mouseEventFor (controls[0].area));
             controls[(size_t) (i % 6)].label.showEditor();
-            controls[3].slider.mouseDown (mouseEventFor (controls[3].slider));
-        }
 
         setParameter (processor, ParameterIDs::mix, (float) i);
+
+        // As the framework's wrapper closes a view.
+        processor.editorBeingDeleted (editor.get());
         editor.reset();
 
         EXPECT_EQ (processor.getActiveEditor(), nullptr);

@@ -159,7 +159,7 @@ TEST (HorizontalSliderLookAndFeel, IgnoresSliderColoursEnablementAndOtherStyles)
     s.slider.setEnabled (false);
     EXPECT_TRUE (sameImage (s.render (30.0), reference));
 
-    for (auto style : { juce::Slider::LinearVertical, juce::Slider::LinearBar, juce::Slider::TwoValueHorizontal,
+    for (auto style : { juce::Slider::LinearVertical, juce::Slider::LinearBar, juce::Slider::ThreeValueHorizontal,
                         juce::Slider::Rotary })
     {
         TestSlider other (lookAndFeel, style, 193, 19);

@@ -38,21 +38,6 @@ void setLayout (Processor& p, const juce::AudioChannelSet& set)
     ASSERT_TRUE (p.setBusesLayout (layout));
 }
 
-struct Settings
-{
-    float toy = 0.0f, bit = 100.0f, filter = 18000.0f, input = 0.0f, mix = 100.0f, output = 0.0f;
-};
-
-void apply (Processor& p, const Settings& s)
-{
-    setParameter (p, ParameterIDs::toy, s.toy);
-    setParameter (p, ParameterIDs::bit, s.bit);
-    setParameter (p, ParameterIDs::filter, s.filter);
-    setParameter (p, ParameterIDs::input, s.input);
-    setParameter (p, ParameterIDs::mix, s.mix);
-    setParameter (p, ParameterIDs::output, s.output);
-}
-
 // Feeds the same signal to every channel, block by block, and returns channel 0.
 Signal render (Processor& p, const Signal& input, int blockSize)
 {

@@ -2,7 +2,6 @@
 // was last checked, so that work on the audio path's speed can't change the sound.
 
 #include "TestAccess.h"
-#include "ParameterIDs.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +10,7 @@
 
 namespace
 {
-struct Setting { float toy, bit, filter, input, mix, output; };
-
-const Setting settings[] {
+const Settings settings[] {
     { 0.0f,   100.0f, 18000.0f,  0.0f,  100.0f,  0.0f },
     { 100.0f, 5.0f,   18000.0f,  0.0f,  50.0f,   0.0f },
     { 50.0f,  99.5f,  2500.0f,   6.0f,  100.0f, -6.0f },
@@ -59,13 +56,7 @@ TEST (GoldenRender, TwentySecondsThroughEverySettingKeepTheirBits)
     for (int rendered = 0; rendered < 20 * 48000; ++block)
     {
         // A new setting every half second or so.
-        const auto& s = settings[(rendered / 24000) % (int) std::size (settings)];
-        setParameter (processor, ParameterIDs::toy, s.toy);
-        setParameter (processor, ParameterIDs::bit, s.bit);
-        setParameter (processor, ParameterIDs::filter, s.filter);
-        setParameter (processor, ParameterIDs::input, s.input);
-        setParameter (processor, ParameterIDs::mix, s.mix);
-        setParameter (processor, ParameterIDs::output, s.output);
+        apply (processor, settings[(rendered / 24000) % (int) std::size (settings)]);
 
         const auto n = blockSizes[block % (int) std::size (blockSizes)];
         buffer.setSize (2, n, false, false, true);

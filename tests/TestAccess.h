@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PluginProcessor.h"
+#include "ParameterIDs.h"
 
 #include <array>
 
@@ -29,4 +30,20 @@ inline void setParameter (QhTrindleAudioProcessor& p, const juce::String& id, fl
 inline float parameterValue (QhTrindleAudioProcessor& p, const juce::String& id)
 {
     return TestAccess::parameters (p).getRawParameterValue (id)->load();
+}
+
+// All six plain values at once, in control order; the defaults unless given.
+struct Settings
+{
+    float toy = 0.0f, bit = 100.0f, filter = 18000.0f, input = 0.0f, mix = 100.0f, output = 0.0f;
+};
+
+inline void apply (QhTrindleAudioProcessor& p, const Settings& s)
+{
+    setParameter (p, ParameterIDs::toy, s.toy);
+    setParameter (p, ParameterIDs::bit, s.bit);
+    setParameter (p, ParameterIDs::filter, s.filter);
+    setParameter (p, ParameterIDs::input, s.input);
+    setParameter (p, ParameterIDs::mix, s.mix);
+    setParameter (p, ParameterIDs::output, s.output);
 }

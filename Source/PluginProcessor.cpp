@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 namespace
@@ -379,6 +380,34 @@ namespace
         if (text.contains ("&<"))
             return false;
 
+        // A processing instruction inside an element, followed by text: the reader
+        // skips the instruction, rolls back to it to read the text, and loops forever.
+        for (auto end = text.indexOf ("?>"); end >= 0; end = text.indexOf (end + 2, "?>"))
+        {
+            auto next = text.getCharPointer() + (end + 2);
+
+            for (;;)
+            {
+                next.incrementToEndOfWhitespace();
+
+                const auto isComment = next.compareUpTo (juce::CharPointer_ASCII ("<!--"), 4) == 0;
+
+                if (! isComment && next.compareUpTo (juce::CharPointer_ASCII ("<?"), 2) != 0)
+                    break;
+
+                const juce::String closing (isComment ? "-->" : "?>");
+                const auto skipped = next.indexOf (closing.getCharPointer());
+
+                if (skipped < 0)
+                    break;
+
+                next += skipped + closing.length();
+            }
+
+            if (! next.isEmpty() && *next != '<')
+                return false;
+        }
+
         // Each level of nesting costs the reader one "<" and one ">" that isn't part
         // of "/>", so the smaller count bounds the depth.
         int opens = 0, childLists = 0;
@@ -397,6 +426,23 @@ namespace
         }
 
         return juce::jmin (opens, childLists) <= maximumStateNesting;
+    }
+
+    // An element that repeats an attribute isn't well-formed XML, and would not
+    // restore the same after a save: the parameter state reads the first of the
+    // two, the XML writer keeps the last.
+    bool repeatsAnAttribute (const juce::ValueTree& tree)
+    {
+        for (const auto& child : tree)
+        {
+            std::unordered_set<const void*> names;
+
+            for (int i = 0; i < child.getNumProperties(); ++i)
+                if (! names.insert (child.getPropertyName (i).getCharPointer().getAddress()).second)
+                    return true;
+        }
+
+        return false;
     }
 
     // A "value" text such as nan reads as NaN, which a parameter can't bring into
@@ -430,8 +476,13 @@ void QhTrindleAudioProcessor::setStateInformation (const void* data, int sizeInB
 
     const auto xml = juce::parseXML (*text);
 
-    if (xml != nullptr && xml->hasTagName (apvts.state.getType()))
-        apvts.replaceState (withoutNaNValues (juce::ValueTree::fromXml (*xml), apvts));
+    if (xml == nullptr || ! xml->hasTagName (apvts.state.getType()))
+        return;
+
+    const auto tree = juce::ValueTree::fromXml (*xml);
+
+    if (! repeatsAnAttribute (tree))
+        apvts.replaceState (withoutNaNValues (tree, apvts));
 }
 
 //==============================================================================

@@ -21,4 +21,12 @@ trindle_build "$tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRINDLE_SANITIZE=threa
 (cd "$tsan" && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   ctest --output-on-failure -j "$jobs" -L concurrency)
 
+# AddressSanitizer and UndefinedBehaviorSanitizer: the saved-state tests, and a
+# minute of fuzzing for the state blob and for the parameters' value texts.
+fuzz="$TRINDLE_ROOT/build/fuzz"
+trindle_build "$fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTRINDLE_SANITIZE=address,undefined \
+  -DTRINDLE_FUZZ=ON -DTRINDLE_BUILD_BENCHMARKS=OFF -DTRINDLE_HOST_TESTS=OFF
+(cd "$fuzz" && ctest --output-on-failure -j "$jobs" -L sanitize)
+
 echo "All tests passed."

@@ -244,6 +244,7 @@ TEST (SavedState, RestoredValues)
         { "other root tag", blob ("<STATE>" + full + "</STATE>"), unchanged },
         { "not well-formed", blob ("<PARAMETERS>" + full), unchanged },
         { "text cut by the length field", envelope (complete, (juce::uint32) complete.size() - 20), unchanged },
+        { "a repeated attribute", blob ("<PARAMETERS>" + full + "<PARAM id=\"mix\" value=\"7\" value=\"9\"/></PARAMETERS>"), unchanged },
         { "text that isn't UTF-8", blob ("<PARAMETERS><x a=\"\xC3(\"/>" + full + "</PARAMETERS>"), unchanged },
         { "empty text", envelope ("", 1), unchanged },
 
@@ -254,6 +255,8 @@ TEST (SavedState, RestoredValues)
         { "entity name that starts with markup", blob ("<PARAMETERS>&<a b='&#x;" + full + "</PARAMETERS>"), unchanged },
         { "self-referencing entity",
           envelope ("<!DOCTYPE PARAMETERS [<!ENTITY a \"&&a;\">]><PARAMETERS a=\"&a;\">" + full + "</PARAMETERS>"), unchanged },
+        { "instruction then text inside an element", blob ("<PARAMETERS>" + full + "<?x?> <!-- c --> text</PARAMETERS>"), unchanged },
+        { "instruction then an element", blob ("<PARAMETERS><?x?> <!-- c -->" + full + "</PARAMETERS>"), { 20, 20, 100, 20, 20, 20 } },
         { "nesting deeper than any state", blob ("<PARAMETERS>" + full + nested (200000) + "</PARAMETERS>"), unchanged },
     };
 

@@ -1,0 +1,108 @@
+// Restores arbitrary bytes as a saved state, then saves, restores the saved blob
+// into a second processor and runs a block of audio. Aborts when a parameter
+// leaves its range, the audio stops being finite or the saved blob doesn't
+// restore to the same values.
+#include "PluginProcessor.h"
+
+#include <juce_events/juce_events.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstdio>
+#include <memory>
+
+namespace
+{
+constexpr int blockSize = 256;
+
+struct Fixture
+{
+    Fixture()
+    {
+        for (auto& p : processors)
+        {
+            p.reset (static_cast<QhTrindleAudioProcessor*> (createPluginFilter()));
+            p->prepareToPlay (44100.0, blockSize);
+        }
+
+        // Each input starts from the default state, so a finding reproduces alone.
+        processors[0]->getStateInformation (defaultState);
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    std::unique_ptr<QhTrindleAudioProcessor> processors[2];
+    juce::MemoryBlock defaultState;
+    juce::AudioBuffer<float> buffer { 2, blockSize };
+    juce::MidiBuffer midi;
+};
+
+// Never deleted: the framework's statics may be gone by the time others would be.
+Fixture* fixture = nullptr;
+
+[[noreturn]] void fail (const char* what, const juce::String& detail)
+{
+    std::fprintf (stderr, "%s: %s\n", what, detail.toRawUTF8());
+    std::abort();
+}
+
+juce::String textOf (const juce::MemoryBlock& blob)
+{
+    return juce::String::fromUTF8 (static_cast<const char*> (blob.getData()) + 8, (int) blob.getSize() - 9);
+}
+
+void checkRanges (QhTrindleAudioProcessor& p)
+{
+    for (auto* parameter : p.getParameters())
+    {
+        auto& ranged = *static_cast<juce::RangedAudioParameter*> (parameter);
+        const auto value = ranged.convertFrom0to1 (ranged.getValue());
+        const auto range = ranged.getNormalisableRange();
+
+        if (! (value >= range.start && value <= range.end))
+            fail ("parameter out of range", ranged.getParameterID() + " = " + juce::String (value));
+    }
+}
+}
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    fixture = new Fixture();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    auto& f = *fixture;
+    auto& first = *f.processors[0];
+    auto& second = *f.processors[1];
+
+    for (auto& p : f.processors)
+        p->setStateInformation (f.defaultState.getData(), (int) f.defaultState.getSize());
+
+    first.setStateInformation (data, (int) juce::jmin (size, (size_t) std::numeric_limits<int>::max()));
+    checkRanges (first);
+
+    juce::MemoryBlock saved;
+    first.getStateInformation (saved);
+    second.setStateInformation (saved.getData(), (int) saved.getSize());
+
+    // The saved blob restores the same values. (Its bytes may differ: a stored
+    // text is rewritten only once its parameter moves.)
+    for (int i = 0; i < first.getParameters().size(); ++i)
+        if (first.getParameters()[i]->getValue() != second.getParameters()[i]->getValue())
+            fail ("saved state restores differently", textOf (saved));
+
+    for (int ch = 0; ch < f.buffer.getNumChannels(); ++ch)
+        for (int i = 0; i < blockSize; ++i)
+            f.buffer.setSample (ch, i, std::sin (0.05f * (float) (i + 7 * ch)));
+
+    first.processBlock (f.buffer, f.midi);
+
+    for (int ch = 0; ch < f.buffer.getNumChannels(); ++ch)
+        for (int i = 0; i < blockSize; ++i)
+            if (! std::isfinite (f.buffer.getSample (ch, i)))
+                fail ("audio not finite", "after restore");
+
+    return 0;
+}

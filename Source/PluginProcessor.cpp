@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
-#include <unordered_set>
 #include <vector>
 
 namespace
@@ -428,21 +427,34 @@ namespace
         return juce::jmin (opens, childLists) <= maximumStateNesting;
     }
 
-    // An element that repeats an attribute isn't well-formed XML, and would not
-    // restore the same after a save: the parameter state reads the first of the
-    // two, the XML writer keeps the last.
-    bool repeatsAnAttribute (const juce::ValueTree& tree)
+    // The XML reader keeps an attribute that an element repeats, and the parameter
+    // state reads the first while the next save would write the last: keep only
+    // the first, so that a restored state saves as it restored.
+    void removeRepeatedAttributes (juce::ValueTree tree)
     {
-        for (const auto& child : tree)
-        {
-            std::unordered_set<const void*> names;
+        juce::NamedValueSet firsts;
+        bool repeated = false;
 
-            for (int i = 0; i < child.getNumProperties(); ++i)
-                if (! names.insert (child.getPropertyName (i).getCharPointer().getAddress()).second)
-                    return true;
+        for (int i = 0; i < tree.getNumProperties(); ++i)
+        {
+            const auto name = tree.getPropertyName (i);
+
+            if (firsts.contains (name))
+                repeated = true;
+            else
+                firsts.set (name, tree.getProperty (name));
         }
 
-        return false;
+        if (repeated)
+        {
+            tree.removeAllProperties (nullptr);
+
+            for (const auto& property : firsts)
+                tree.setProperty (property.name, property.value, nullptr);
+        }
+
+        for (auto child : tree)
+            removeRepeatedAttributes (child);
     }
 
     // A "value" text such as nan reads as NaN, which a parameter can't bring into
@@ -480,9 +492,8 @@ void QhTrindleAudioProcessor::setStateInformation (const void* data, int sizeInB
         return;
 
     const auto tree = juce::ValueTree::fromXml (*xml);
-
-    if (! repeatsAnAttribute (tree))
-        apvts.replaceState (withoutNaNValues (tree, apvts));
+    removeRepeatedAttributes (tree);
+    apvts.replaceState (withoutNaNValues (tree, apvts));
 }
 
 //==============================================================================

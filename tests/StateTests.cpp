@@ -244,7 +244,8 @@ TEST (SavedState, RestoredValues)
         { "other root tag", blob ("<STATE>" + full + "</STATE>"), unchanged },
         { "not well-formed", blob ("<PARAMETERS>" + full), unchanged },
         { "text cut by the length field", envelope (complete, (juce::uint32) complete.size() - 20), unchanged },
-        { "a repeated attribute", blob ("<PARAMETERS>" + full + "<PARAM id=\"mix\" value=\"7\" value=\"9\"/></PARAMETERS>"), unchanged },
+        { "a repeated attribute: the first counts", blob ("<PARAMETERS>" + full + "<PARAM id=\"mix\" value=\"7\" value=\"9\"/></PARAMETERS>"),
+          { 20, 20, 100, 20, 7, 20 } },
         { "text that isn't UTF-8", blob ("<PARAMETERS><x a=\"\xC3(\"/>" + full + "</PARAMETERS>"), unchanged },
         { "empty text", envelope ("", 1), unchanged },
 

@@ -94,12 +94,11 @@ void processBlockCase (benchmark::State& state, Setting setting)
     juce::AudioBuffer<float> buffer (numChannels, blockSize);
     juce::MidiBuffer midi;
 
+    // Every case copies the signal in, so the copy cancels out of the ratios.
     for (auto _ : state)
     {
-        state.PauseTiming();
         for (int c = 0; c < numChannels; ++c)
             buffer.copyFrom (c, 0, signal, c, 0, blockSize);
-        state.ResumeTiming();
 
         processor.processBlock (buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
@@ -127,10 +126,8 @@ void oversamplerFloor (benchmark::State& state, bool withTanh)
 
     for (auto _ : state)
     {
-        state.PauseTiming();
         for (int c = 0; c < numChannels; ++c)
             buffer.copyFrom (c, 0, signal, c, 0, blockSize);
-        state.ResumeTiming();
 
         juce::ScopedNoDenormals noDenormals;
 
@@ -197,7 +194,10 @@ public:
 
         for (const auto& run : runs)
         {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+            // With repetitions, only their median counts.
+            const auto isMedian = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+
+            if (run.error_occurred || (run.run_type == Run::RT_Aggregate && ! isMedian))
                 continue;
 
             const auto name = run.benchmark_name();

@@ -118,12 +118,24 @@ void QhTrindleAudioProcessor::parameterChanged (const juce::String&, float)
 
 void QhTrindleAudioProcessor::updateParameters()
 {
-    toyAmount.store (apvts.getRawParameterValue (ParameterIDs::toy)->load());
-    bitAmount.store (apvts.getRawParameterValue (ParameterIDs::bit)->load());
-    filterCutoffHz.store (apvts.getRawParameterValue (ParameterIDs::filter)->load());
-    inputGainDb.store (apvts.getRawParameterValue (ParameterIDs::input)->load());
-    mixAmount.store (apvts.getRawParameterValue (ParameterIDs::mix)->load());
-    outputGainDb.store (apvts.getRawParameterValue (ParameterIDs::output)->load());
+    const std::pair<const juce::String*, std::atomic<float>*> mirrors[] {
+        { &ParameterIDs::toy, &toyAmount },      { &ParameterIDs::bit, &bitAmount },
+        { &ParameterIDs::filter, &filterCutoffHz }, { &ParameterIDs::input, &inputGainDb },
+        { &ParameterIDs::mix, &mixAmount },      { &ParameterIDs::output, &outputGainDb } };
+
+    // Two threads changing parameters at once can interleave here, and the one that
+    // read first could store last; reading again until the mirrors agree with the
+    // parameters leaves them on the latest values whichever call ends last.
+    for (bool current = false; ! current;)
+    {
+        for (auto [id, mirror] : mirrors)
+            mirror->store (apvts.getRawParameterValue (*id)->load());
+
+        current = true;
+
+        for (auto [id, mirror] : mirrors)
+            current = current && mirror->load() == apvts.getRawParameterValue (*id)->load();
+    }
 
     // The channel states belong to the audio thread: it applies the new Filter,
     // Input and Output values itself, at the start of its next block.
@@ -141,18 +153,18 @@ void QhTrindleAudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
 
     channelStates.resize ((size_t) juce::jmax (0, getTotalNumInputChannels()));
 
-    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) preparedBlockSize, 1 };
+    const juce::dsp::ProcessSpec processSpec { sampleRate, (juce::uint32) preparedBlockSize, 1 };
 
     for (auto& state : channelStates)
     {
         state.oversampler->initProcessing ((size_t) preparedBlockSize);
 
-        state.filter.prepare (spec);
+        state.filter.prepare (processSpec);
         state.filter.reset();
 
         for (auto* gain : { &state.inputGain, &state.outputGain, &state.wetGain })
         {
-            gain->prepare (spec);
+            gain->prepare (processSpec);
             gain->reset();
         }
 

@@ -128,4 +128,46 @@ TEST (Concurrency, ProcessingAgainstAutomationRestoreAndPreparation)
     restore.join();
 
     EXPECT_EQ (nonFiniteSamples, 0);
+
+    // However the listener calls of the three threads interleaved, the mirrors
+    // end on the parameters' last values.
+    const auto mirrors = TestAccess::mirrors (p);
+
+    for (size_t i = 0; i < mirrors.size(); ++i)
+        EXPECT_EQ (mirrors[i], parameterValue (p, ids[i])) << ids[i];
+}
+
+TEST (Concurrency, SimultaneousChangesLeaveTheMirrorsOnTheLastValues)
+{
+    QhTrindleAudioProcessor p;
+    auto& parameters = TestAccess::parameters (p);
+    const juce::String ids[] = { ParameterIDs::toy, ParameterIDs::bit, ParameterIDs::filter,
+                                 ParameterIDs::input, ParameterIDs::mix, ParameterIDs::output };
+
+    for (int round = 0; round < 20; ++round)
+    {
+        // Each thread moves a parameter of its own, so every listener call re-reads
+        // all six while the others are changing.
+        std::vector<std::thread> threads;
+
+        for (int t = 0; t < 6; ++t)
+        {
+            threads.emplace_back ([&, t]
+            {
+                juce::Random random (100 * round + t);
+                auto* parameter = parameters.getParameter (ids[t]);
+
+                for (int i = 0; i < 2000; ++i)
+                    parameter->setValueNotifyingHost (random.nextFloat());
+            });
+        }
+
+        for (auto& thread : threads)
+            thread.join();
+
+        const auto mirrors = TestAccess::mirrors (p);
+
+        for (size_t i = 0; i < mirrors.size(); ++i)
+            ASSERT_EQ (mirrors[i], parameterValue (p, ids[i])) << ids[i] << " in round " << round;
+    }
 }

@@ -1,25 +1,8 @@
-#include <gtest/gtest.h>
-#include <juce_events/juce_events.h>
-
-#include <memory>
-
-namespace
-{
-// The framework is brought up once per test executable.
-class JuceEnvironment final : public ::testing::Environment
-{
-public:
-    void SetUp() override       { initialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
-    void TearDown() override    { initialiser.reset(); }
-
-private:
-    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> initialiser;
-};
-}
+#include "JuceTestEnvironment.h"
 
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
-    ::testing::AddGlobalTestEnvironment (new JuceEnvironment());
+    ::testing::AddGlobalTestEnvironment (new JuceTestEnvironment());
     return RUN_ALL_TESTS();
 }

@@ -1,21 +1,10 @@
 #include "HostTestHelpers.h"
+#include "../JuceTestEnvironment.h"
 
 #include <X11/Xlib.h>
 
 namespace
 {
-// The framework is brought up once per test executable, on the main thread,
-// which becomes the message thread for the host and the plug-in alike.
-class JuceEnvironment final : public ::testing::Environment
-{
-public:
-    void SetUp() override       { initialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
-    void TearDown() override    { initialiser.reset(); }
-
-private:
-    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> initialiser;
-};
-
 int ignoreXError (Display*, XErrorEvent*)   { return 0; }
 }
 
@@ -29,7 +18,7 @@ void HostTest::installQuietXErrorHandler()
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
-    ::testing::AddGlobalTestEnvironment (new JuceEnvironment());
+    ::testing::AddGlobalTestEnvironment (new JuceTestEnvironment());
     HostTest::installQuietXErrorHandler();
     return RUN_ALL_TESTS();
 }

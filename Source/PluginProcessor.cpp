@@ -15,6 +15,10 @@ namespace
     // The filter is stable only below half the sample rate, and the Filter range
     // reaches past that at low rates: keep the cutoff just under it.
     constexpr float maximumCutoffRatio = 0.49f;
+
+    // The six parameters, in control order.
+    const juce::String* const parameterIDs[] { &ParameterIDs::toy, &ParameterIDs::bit, &ParameterIDs::filter,
+                                              &ParameterIDs::input, &ParameterIDs::mix, &ParameterIDs::output };
 }
 
 //==============================================================================
@@ -36,15 +40,13 @@ QhTrindleAudioProcessor::QhTrindleAudioProcessor()
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       apvts (*this, nullptr, "PARAMETERS", createParameterLayout())
 {
-    for (auto* id : { &ParameterIDs::toy, &ParameterIDs::bit, &ParameterIDs::filter,
-                      &ParameterIDs::input, &ParameterIDs::mix, &ParameterIDs::output })
+    for (auto* id : parameterIDs)
         apvts.addParameterListener (*id, this);
 }
 
 QhTrindleAudioProcessor::~QhTrindleAudioProcessor()
 {
-    for (auto* id : { &ParameterIDs::toy, &ParameterIDs::bit, &ParameterIDs::filter,
-                      &ParameterIDs::input, &ParameterIDs::mix, &ParameterIDs::output })
+    for (auto* id : parameterIDs)
         apvts.removeParameterListener (*id, this);
 }
 

@@ -229,30 +229,6 @@ std::vector<float> makeInput (int numChannels, int numSamples)
     return samples;
 }
 
-// Runs the input through the hosted plug-in in the shared block pattern.
-std::vector<float> renderThroughHost (juce::AudioPluginInstance& instance, const std::vector<float>& input, int numChannels)
-{
-    const auto numSamples = (int) input.size() / numChannels;
-    std::vector<float> output (input.size());
-    juce::AudioBuffer<float> buffer (numChannels, RenderSetup::maximumBlockSize);
-    juce::MidiBuffer midi;
-
-    RenderSetup::forEachBlock (numSamples, [&] (int start, int length)
-    {
-        buffer.setSize (numChannels, length, false, false, true);
-
-        for (int ch = 0; ch < numChannels; ++ch)
-            buffer.copyFrom (ch, 0, input.data() + ch * numSamples + start, length);
-
-        instance.processBlock (buffer, midi);
-
-        for (int ch = 0; ch < numChannels; ++ch)
-            std::copy_n (buffer.getReadPointer (ch), length, output.data() + ch * numSamples + start);
-    });
-
-    return output;
-}
-
 std::vector<float> renderWithReference (const RenderCase& c, const std::vector<float>& input)
 {
     juce::TemporaryFile inFile, outFile;
@@ -303,7 +279,7 @@ TEST_F (HostedTrindle, AudioMatchesTheProcessorCalledDirectlyBitForBit)
             parameter (*instance, i).setValue (c.normalised[(size_t) i]);
 
         const auto input = makeInput (c.numChannels, numSamples);
-        const auto hosted = renderThroughHost (*instance, input, c.numChannels);
+        const auto hosted = RenderSetup::render (*instance, input, c.numChannels);
         instance->releaseResources();
 
         const auto direct = renderWithReference (c, input);
@@ -343,11 +319,11 @@ TEST_F (HostedTrindle, WrappersBypassPassesTheInputUnchanged)
         instance->getBypassParameter()->setValue (1.0f);
 
         const auto input = makeInput (numChannels, 5000);
-        EXPECT_EQ (renderThroughHost (*instance, input, numChannels), input);
+        EXPECT_EQ (RenderSetup::render (*instance, input, numChannels), input);
 
         // Bypass off again: the effect is back.
         instance->getBypassParameter()->setValue (0.0f);
-        EXPECT_NE (renderThroughHost (*instance, input, numChannels), input);
+        EXPECT_NE (RenderSetup::render (*instance, input, numChannels), input);
         instance->releaseResources();
     }
 }

@@ -44,22 +44,7 @@ int main (int argc, char** argv)
     for (int i = 0; i < 6; ++i)
         parameters[i]->setValueNotifyingHost ((float) std::atof (argv[2 + i]));
 
-    juce::AudioBuffer<float> buffer (numChannels, RenderSetup::maximumBlockSize);
-    juce::MidiBuffer midi;
-    std::vector<float> output (input.size());
-
-    RenderSetup::forEachBlock (numSamples, [&] (int start, int length)
-    {
-        buffer.setSize (numChannels, length, false, false, true);
-
-        for (int ch = 0; ch < numChannels; ++ch)
-            buffer.copyFrom (ch, 0, input.data() + ch * numSamples + start, length);
-
-        processor.processBlock (buffer, midi);
-
-        for (int ch = 0; ch < numChannels; ++ch)
-            std::copy_n (buffer.getReadPointer (ch), length, output.data() + ch * numSamples + start);
-    });
+    const auto output = RenderSetup::render (processor, input, numChannels);
 
     processor.releaseResources();
     return RenderSetup::writeSamples (argv[9], output) ? 0 : 1;

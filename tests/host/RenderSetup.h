@@ -3,6 +3,9 @@
 // What the host test and the reference renderer share, so both drive the
 // processor the same way: sample rate, block pattern and the raw sample files.
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -29,6 +32,32 @@ namespace RenderSetup
             fn (start, length);
             start += length;
         }
+    }
+
+    // Runs input (channel after channel) through a processor, hosted or direct, in
+    // the block pattern, and returns its output laid out the same way.
+    template <typename Processor>
+    std::vector<float> render (Processor& processor, const std::vector<float>& input, int numChannels)
+    {
+        const auto numSamples = (int) input.size() / numChannels;
+        std::vector<float> output (input.size());
+        juce::AudioBuffer<float> buffer (numChannels, maximumBlockSize);
+        juce::MidiBuffer midi;
+
+        forEachBlock (numSamples, [&] (int start, int length)
+        {
+            buffer.setSize (numChannels, length, false, false, true);
+
+            for (int ch = 0; ch < numChannels; ++ch)
+                buffer.copyFrom (ch, 0, input.data() + ch * numSamples + start, length);
+
+            processor.processBlock (buffer, midi);
+
+            for (int ch = 0; ch < numChannels; ++ch)
+                std::copy_n (buffer.getReadPointer (ch), length, output.data() + ch * numSamples + start);
+        });
+
+        return output;
     }
 
     // Samples as raw native floats, channel after channel.

@@ -19,8 +19,17 @@ trindle_install_packages() {
     local sudo=""
     [[ $(id -u) -eq 0 ]] || sudo="sudo"
     echo "Installing: ${missing[*]}"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    # A fresh machine often runs apt's daily jobs just after boot: wait for their
+    # locks. The package lists' lock isn't covered by DPkg::Lock::Timeout, so the
+    # update is retried instead.
+    local tries=0
+    until $sudo apt-get -o DPkg::Lock::Timeout=300 update -qq; do
+      ((++tries < 30)) || return 1
+      echo "apt-get update failed; trying again in 10 s" >&2
+      sleep 10
+    done
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 \
+      install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
   fi
 }
 

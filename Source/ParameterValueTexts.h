@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 #include <cmath>
+#include <limits>
 
 // The texts that hosts show for parameter values, and their way back.
 // None of them carries a unit, apart from the "k" of Filter values from 1000 Hz.
@@ -15,16 +16,18 @@ namespace ParameterValueTexts
         return std::isnan (value) ? 0.0f : value;
     }
 
-    inline int tenthsOf (float value)    { return (int) (value * 10.0f); }
+    // value × 10 cut toward zero. Kept as a float, so that NaN, infinities and
+    // values beyond int's range give a text too instead of overflowing.
+    inline float tenthsOf (float value)    { return std::trunc (value * 10.0f); }
 
     inline const auto toyValueToText = [] (float value, int) -> juce::String
     {
-        return tenthsOf (value) == 0 ? juce::String ("0") : juce::String (value, 1);
+        return tenthsOf (value) == 0.0f ? juce::String ("0") : juce::String (value, 1);
     };
 
     inline const auto bitValueToText = [] (float value, int) -> juce::String
     {
-        return tenthsOf (value) == 1000 ? juce::String ("100") : juce::String (value, 1);
+        return tenthsOf (value) == 1000.0f ? juce::String ("100") : juce::String (value, 1);
     };
 
     inline const auto filterValueToText = [] (float value, int) -> juce::String
@@ -32,7 +35,14 @@ namespace ParameterValueTexts
         if (value >= 1000.0f)
             return juce::String (value / 1000.0f, 1) + "k";
 
-        return juce::String ((int) value);
+        // Whole hertz, cut toward zero; what no int can hold (NaN, -inf, huge
+        // negatives) is written as its one-decimal text.
+        const auto hertz = std::trunc (value);
+
+        if (hertz > (float) std::numeric_limits<int>::min())
+            return juce::String ((int) hertz);
+
+        return juce::String (value, 1);
     };
 
     inline const auto inputValueToText = [] (float value, int) -> juce::String

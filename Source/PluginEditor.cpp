@@ -3,6 +3,8 @@
 
 #include <BinaryData.h>
 
+#include <cmath>
+
 //==============================================================================
 QhTrindleAudioProcessorEditor::QhTrindleAudioProcessorEditor (QhTrindleAudioProcessor& p,
                                                               juce::AudioProcessorValueTreeState& state)
@@ -99,7 +101,9 @@ void QhTrindleAudioProcessorEditor::initialiseControls()
         c.slider.setLookAndFeel (&c.lookAndFeel);
         c.slider.setSliderStyle (c.style);
         c.slider.setRange (c.minimum, c.maximum, 0.0);
-        c.slider.setValue (c.initialValue, juce::sendNotificationAsync);
+        // No notification: one still pending when the attachment below exists would
+        // reach it and write this value into the parameter.
+        c.slider.setValue (c.initialValue, juce::dontSendNotification);
         c.slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
         c.slider.setTextValueSuffix (c.suffix);
         c.slider.setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentWhite);
@@ -263,6 +267,10 @@ void QhTrindleAudioProcessorEditor::HoverableLabel::textWasEdited()
                        .replace (" dB", {})
                        .trim()
                        .getDoubleValue();
+
+    // "nan" reads as a text without a number, as the parameters' own texts do.
+    if (std::isnan (number))
+        number = 0.0;
 
     if (typed.contains ("kHz"))
         number *= 1000.0;

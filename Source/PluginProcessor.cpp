@@ -19,6 +19,28 @@ namespace
     // The six parameters, in control order.
     const juce::String* const parameterIDs[] { &ParameterIDs::toy, &ParameterIDs::bit, &ParameterIDs::filter,
                                               &ParameterIDs::input, &ParameterIDs::mix, &ParameterIDs::output };
+
+    // A parameter range that snaps as a plain one does: to the nearest point of the
+    // interval grid, then into start..end. A NaN, which the plain snapping would let
+    // through, reads as the start, as -inf does. Every value that reaches a parameter
+    // or an attached slider, from a host, a text, the editor or a saved state, is
+    // snapped here, so no NaN gets into a parameter.
+    juce::NormalisableRange<float> parameterRange (float start, float end, float interval, float skew)
+    {
+        juce::NormalisableRange<float> range { start, end, nullptr, nullptr,
+                                               [interval] (float rangeStart, float rangeEnd, float value)
+                                               {
+                                                   if (std::isnan (value))
+                                                       return rangeStart;
+
+                                                   return juce::NormalisableRange<float> (rangeStart, rangeEnd, interval)
+                                                              .snapToLegalValue (value);
+                                               } };
+        range.interval = interval;
+        range.skew = skew;
+        range.symmetricSkew = false;
+        return range;
+    }
 }
 
 //==============================================================================
@@ -71,12 +93,12 @@ juce::AudioProcessorValueTreeState::ParameterLayout QhTrindleAudioProcessor::cre
                 .withValueFromStringFunction (std::move (textToValue))));
     };
 
-    add (ParameterIDs::toy,    ParameterNames::toy,    { 0.0f, 100.0f, 0.1f, 1.0f, false },       0.0f,     texts::toyValueToText,    texts::toyTextToValue);
-    add (ParameterIDs::bit,    ParameterNames::bit,    { 5.0f, 100.0f, 0.1f, 1.0f, false },       100.0f,   texts::bitValueToText,    texts::bitTextToValue);
-    add (ParameterIDs::filter, ParameterNames::filter, { 100.0f, 18000.0f, 1.0f, 0.3f, false },   18000.0f, texts::filterValueToText, texts::filterTextToValue);
-    add (ParameterIDs::input,  ParameterNames::input,  { -24.0f, 24.0f, 0.1f, 1.0f, false },      0.0f,     texts::inputValueToText,  texts::inputTextToValue);
-    add (ParameterIDs::mix,    ParameterNames::mix,    { 0.0f, 100.0f, 0.1f, 1.0f, false },       100.0f,   texts::mixValueToText,    texts::mixTextToValue);
-    add (ParameterIDs::output, ParameterNames::output, { -24.0f, 24.0f, 0.1f, 1.0f, false },      0.0f,     texts::outputValueToText, texts::outputTextToValue);
+    add (ParameterIDs::toy,    ParameterNames::toy,    parameterRange (0.0f, 100.0f, 0.1f, 1.0f),     0.0f,     texts::toyValueToText,    texts::toyTextToValue);
+    add (ParameterIDs::bit,    ParameterNames::bit,    parameterRange (5.0f, 100.0f, 0.1f, 1.0f),     100.0f,   texts::bitValueToText,    texts::bitTextToValue);
+    add (ParameterIDs::filter, ParameterNames::filter, parameterRange (100.0f, 18000.0f, 1.0f, 0.3f), 18000.0f, texts::filterValueToText, texts::filterTextToValue);
+    add (ParameterIDs::input,  ParameterNames::input,  parameterRange (-24.0f, 24.0f, 0.1f, 1.0f),    0.0f,     texts::inputValueToText,  texts::inputTextToValue);
+    add (ParameterIDs::mix,    ParameterNames::mix,    parameterRange (0.0f, 100.0f, 0.1f, 1.0f),     100.0f,   texts::mixValueToText,    texts::mixTextToValue);
+    add (ParameterIDs::output, ParameterNames::output, parameterRange (-24.0f, 24.0f, 0.1f, 1.0f),    0.0f,     texts::outputValueToText, texts::outputTextToValue);
 
     return { parameters.begin(), parameters.end() };
 }
@@ -127,16 +149,24 @@ void QhTrindleAudioProcessor::updateParameters()
 
     // Two threads changing parameters at once can interleave here, and the one that
     // read first could store last; reading again until the mirrors agree with the
-    // parameters leaves them on the latest values whichever call ends last.
-    for (bool current = false; ! current;)
+    // parameters leaves them on the latest values whichever call ends last. A pass
+    // only fails while another thread is changing a parameter, so the bound is never
+    // reached in practice; it keeps this thread, often the audio thread, from ever
+    // spinning on a host that changes parameters without pause.
+    constexpr int maximumPasses = 64;
+
+    for (int pass = 0; pass < maximumPasses; ++pass)
     {
         for (auto [id, mirror] : mirrors)
             mirror->store (apvts.getRawParameterValue (*id)->load());
 
-        current = true;
+        bool current = true;
 
         for (auto [id, mirror] : mirrors)
             current = current && mirror->load() == apvts.getRawParameterValue (*id)->load();
+
+        if (current)
+            break;
     }
 
     // The channel states belong to the audio thread: it applies the new Filter,

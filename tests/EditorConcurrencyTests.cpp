@@ -1,4 +1,5 @@
 #include "EditorTestAccess.h"
+#include "ParameterIDs.h"
 
 #include <gtest/gtest.h>
 
@@ -87,4 +88,80 @@ TEST (EditorConcurrency, EditorsComeAndGoWhileAnotherThreadAutomates)
     stop = true;
     automation.join();
     dispatchPendingMessages();
+}
+
+// Some hosts build the editor on a thread that the plug-in's framework doesn't
+// take for its message thread; the attachments then hand the sliders their
+// parameters' values later, through the message thread. Opening, showing and
+// closing an editor, on either thread, must change no parameter.
+TEST (EditorConcurrency, BuildingTheEditorOnAnyThreadChangesNoParameter)
+{
+    const juce::String ids[] { ParameterIDs::toy, ParameterIDs::bit, ParameterIDs::filter,
+                               ParameterIDs::input, ParameterIDs::mix, ParameterIDs::output };
+
+    // Away from both the defaults and a new slider's 0.
+    const Settings settings { 37.5f, 42.1f, 777.0f, -7.3f, 61.2f, 5.5f };
+
+    for (const bool onMessageThread : { true, false })
+    {
+        SCOPED_TRACE (onMessageThread ? "built on the message thread" : "built on another thread");
+
+        QhTrindleAudioProcessor processor;
+        apply (processor, settings);
+        float values[6];
+
+        for (size_t i = 0; i < 6; ++i)
+            values[i] = parameterValue (processor, ids[i]);
+
+        std::unique_ptr<juce::AudioProcessorEditor> editor;
+
+        if (onMessageThread)
+        {
+            editor.reset (processor.createEditorIfNeeded());
+        }
+        else
+        {
+            std::atomic<bool> built { false };
+
+            std::thread builder ([&]
+            {
+                const juce::MessageManagerLock lock;
+                editor.reset (processor.createEditorIfNeeded());
+                built = true;
+            });
+
+            // The lock is granted through the message thread, which goes on dispatching.
+            while (! built)
+                if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
+                    std::this_thread::yield();
+
+            builder.join();
+        }
+
+        ASSERT_NE (editor, nullptr);
+        dispatchPendingMessages();
+
+        auto controls = EditorAccess::controls (dynamic_cast<QhTrindleAudioProcessorEditor&> (*editor));
+
+        for (size_t i = 0; i < 6; ++i)
+        {
+            EXPECT_EQ (parameterValue (processor, ids[i]), values[i]) << ids[i];
+            EXPECT_EQ ((float) controls[i].slider.getValue(), values[i]) << ids[i];
+
+            // Shown, each label carries its control's current value.
+            EditorAccess::showLabel (dynamic_cast<QhTrindleAudioProcessorEditor&> (*editor), &controls[i].label);
+        }
+
+        const char* texts[] { "37.50 %", "42.10 %", "777 Hz", "-7.3 dB", "61.20 %", "5.5 dB" };
+
+        for (size_t i = 0; i < 6; ++i)
+            EXPECT_EQ (controls[i].label.getText(), texts[i]) << ids[i];
+
+        processor.editorBeingDeleted (editor.get());
+        editor.reset();
+        dispatchPendingMessages();
+
+        for (size_t i = 0; i < 6; ++i)
+            EXPECT_EQ (parameterValue (processor, ids[i]), values[i]) << ids[i];
+    }
 }

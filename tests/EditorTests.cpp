@@ -1,8 +1,11 @@
 #include "EditorTestAccess.h"
 #include "ParameterIDs.h"
+#include "Watchdog.h"
 
 #include <BinaryData.h>
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace
 {
@@ -356,6 +359,57 @@ TEST_F (EditorTest, TypedTextSetsTheParameter)
             << names[c.control] << " typed " << c.typed;
         EXPECT_FLOAT_EQ ((float) control (c.control).slider.getValue(), c.expected);
         EXPECT_FALSE (control (c.control).label.isBeingEdited());
+    }
+}
+
+// The leading-number reader takes "nan" for not-a-number; typed into a label it
+// reads as a text without a number, which the slider brings into its range.
+TEST_F (EditorTest, TypedNaNReadsAsNoNumber)
+{
+    const float noNumber[] { 0.0f, 5.0f, 100.0f, 0.0f, 0.0f, 0.0f };
+    const float awayFromIt[] { 12.0f, 12.0f, 1200.0f, 12.0f, 12.0f, 12.0f };
+
+    for (auto typed : { "nan", "NaN", "-nan", "nan dB" })
+    {
+        for (auto i : { toy, bit, filter, input, mix, output })
+        {
+            setParameter (processor, parameterIDs[i], awayFromIt[i]);
+
+            {
+                const Watchdog watchdog (juce::String ("typing " + juce::String (typed) + " into " + names[i]).toStdString());
+                typeInto (i, typed);
+            }
+
+            EXPECT_EQ (parameterValue (processor, parameterIDs[i]), noNumber[i]) << names[i] << " typed " << typed;
+            EXPECT_EQ (control (i).slider.getValue(), noNumber[i]);
+        }
+    }
+
+    const auto mirrors = TestAccess::mirrors (processor);
+
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_EQ (mirrors[i], noNumber[i]) << names[i];
+}
+
+// A host's NaN reaches an open editor through the slider attachment, which hands
+// the slider the value as sent: the slider and its label follow the parameter.
+TEST_F (EditorTest, HostNaNLeavesTheSlidersOnTheParameters)
+{
+    const char* startTexts[] { "0.00 %", "5.00 %", "100 Hz", "-24.0 dB", "0.00 %", "-24.0 dB" };
+
+    for (auto i : { toy, bit, filter, input, mix, output })
+    {
+        setParameter (processor, parameterIDs[i], i == filter ? 1200.0f : 12.0f);
+        hoverArea (i);
+
+        {
+            const Watchdog watchdog ((names[i] + " sent NaN").toStdString());
+            TestAccess::parameters (processor).getParameter (parameterIDs[i])
+                ->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+        }
+
+        EXPECT_EQ (control (i).slider.getValue(), parameterValue (processor, parameterIDs[i])) << names[i];
+        EXPECT_EQ (control (i).label.getText(), startTexts[i]) << names[i];
     }
 }
 

@@ -1,6 +1,7 @@
 #include "TestAccess.h"
 #include "ParameterIDs.h"
 #include "ParameterValueTexts.h"
+#include "Watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -231,4 +232,126 @@ TEST_F (ParameterLayoutTest, HostTextsGoThroughTheParameter)
         EXPECT_FLOAT_EQ (parameterValue (processor, c.id), c.value) << c.id << " " << c.typed;
         EXPECT_EQ (p.getCurrentValueAsText(), c.shown) << c.id << " " << c.typed;
     }
+}
+
+//==============================================================================
+// Values that no host should send, and some do: through the setter that the
+// format wrappers call, a NaN reads as the range's start, infinities and values
+// beyond 0..1 as the nearer end. Each call must come back, and no such value may
+// reach the mirrors or the audio.
+TEST (NonFiniteValues, ComeBackAndReachNeitherTheMirrorsNorTheAudio)
+{
+    constexpr auto inf = std::numeric_limits<float>::infinity();
+    const std::pair<float, float> sentAndKept[] { { std::numeric_limits<float>::quiet_NaN(), 0.0f },
+                                                  { inf, 1.0f }, { -inf, 0.0f }, { 1.5f, 1.0f }, { -0.5f, 0.0f } };
+    const juce::String ids[] { ParameterIDs::toy, ParameterIDs::bit, ParameterIDs::filter,
+                               ParameterIDs::input, ParameterIDs::mix, ParameterIDs::output };
+
+    for (const auto& id : ids)
+    {
+        for (auto [sent, kept] : sentAndKept)
+        {
+            SCOPED_TRACE (id + " sent " + juce::String (sent));
+
+            QhTrindleAudioProcessor p;
+            auto& parameters = TestAccess::parameters (p);
+            p.prepareToPlay (48000.0, 64);
+
+            for (const auto& other : ids)
+                parameters.getParameter (other)->setValueNotifyingHost (0.3f);
+
+            auto& parameter = *parameters.getParameter (id);
+            parameter.setValueNotifyingHost (0.6f);
+
+            {
+                const Watchdog watchdog ((id + " set to " + juce::String (sent)).toStdString());
+                parameter.setValueNotifyingHost (sent);
+            }
+
+            EXPECT_EQ (parameter.getValue(), kept);
+
+            const auto mirrors = TestAccess::mirrors (p);
+
+            for (size_t i = 0; i < mirrors.size(); ++i)
+            {
+                EXPECT_TRUE (std::isfinite (mirrors[i])) << ids[i];
+                EXPECT_EQ (mirrors[i], parameterValue (p, ids[i])) << ids[i];
+            }
+
+            juce::AudioBuffer<float> buffer (2, 64);
+            juce::MidiBuffer midi;
+            juce::Random random (5);
+
+            for (int block = 0; block < 4; ++block)
+            {
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < 64; ++i)
+                        buffer.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
+
+                p.processBlock (buffer, midi);
+
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < 64; ++i)
+                        ASSERT_TRUE (std::isfinite (buffer.getSample (c, i)));
+            }
+        }
+    }
+}
+
+// A plain value that is NaN, from any caller of the parameter's conversions,
+// reads as the start as well; every other value snaps exactly as before.
+TEST_F (ParameterLayoutTest, NaNSnapsToTheStartOfTheRange)
+{
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+
+    for (auto* p : processor.getParameters())
+    {
+        auto& ranged = *static_cast<juce::RangedAudioParameter*> (p);
+        const auto& range = ranged.getNormalisableRange();
+        SCOPED_TRACE (ranged.getParameterID());
+
+        EXPECT_EQ (range.snapToLegalValue (nan), range.start);
+        EXPECT_EQ (ranged.convertTo0to1 (nan), 0.0f);
+        EXPECT_EQ (ranged.convertFrom0to1 (nan), range.start);
+
+        const juce::NormalisableRange<float> plain { range.start, range.end, range.interval, range.skew, false };
+
+        for (auto v : { range.start - 1.0f, range.start, 0.04999f, 7.77f, 234.5f, 999.95f, range.end, 1.0e30f,
+                        -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity() })
+            EXPECT_EQ (range.snapToLegalValue (v), plain.snapToLegalValue (v)) << v;
+    }
+}
+
+// Hosts may ask for the text of any value, and the texts then may hold a value
+// that no parameter can take: every float gives a text, without undefined behaviour.
+TEST (ParameterValueTexts, AnyFloatGivesAText)
+{
+    constexpr auto inf = std::numeric_limits<float>::infinity();
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+
+    struct Case { std::function<juce::String (float, int)> fn; float value; const char* text; };
+
+    const Case cases[] {
+        { texts::toyValueToText,    nan,      "nan" },
+        { texts::toyValueToText,    -inf,     "-inf" },
+        { texts::mixValueToText,    1.0e30f,  "1000000015047466219876688855040.0" },
+        { texts::bitValueToText,    nan,      "nan" },
+        { texts::bitValueToText,    inf,      "inf" },
+        { texts::bitValueToText,    -1.0e30f, "-1000000015047466219876688855040.0" },
+        { texts::filterValueToText, nan,      "nan" },
+        { texts::filterValueToText, inf,      "infk" },
+        { texts::filterValueToText, -inf,     "-inf" },
+        { texts::filterValueToText, 1.0e30f,  "999999988484154753734934528.0k" },
+        { texts::filterValueToText, -1.0e30f, "-1000000015047466219876688855040.0" },
+        { texts::filterValueToText, -2147483520.0f, "-2147483520" },   // the last whole hertz an int holds
+        { texts::filterValueToText, -3.0e9f,  "-3000000000.0" },
+        { texts::filterValueToText, -0.5f,    "0" },
+        { texts::inputValueToText,  nan,      "nan" },
+        { texts::outputValueToText, -inf,     "-inf" },
+        { texts::outputValueToText, std::numeric_limits<float>::max(),
+                                    "340282346638528859811704183484516925440.0" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (c.fn (c.value, 100), juce::String (c.text)) << c.value;
 }

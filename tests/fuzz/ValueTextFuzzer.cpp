@@ -64,14 +64,14 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         if (std::isnan (value))
             fail ("text reads as NaN", text);
 
-    // The first four bytes, if there are four, as a position within each range.
-    float position = 0.5f;
+    // The first four bytes, if there are four, as any float at all (NaN and the
+    // infinities too), and as a position within each range.
+    float anyFloat = 0.5f;
 
     if (size >= 4)
-    {
-        std::memcpy (&position, data, 4);
-        position = std::isfinite (position) ? std::abs (std::fmod (position, 1.0f)) : 0.0f;
-    }
+        std::memcpy (&anyFloat, data, 4);
+
+    const auto position = std::isfinite (anyFloat) ? std::abs (std::fmod (anyFloat, 1.0f)) : 0.0f;
 
     for (auto* p : processor->getParameters())
     {
@@ -102,8 +102,17 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         };
 
         for (auto& toText : toTexts)
-            if (toText (anyValue, 0).isEmpty())
-                fail ("empty text", juce::String (anyValue));
+            if (toText (anyValue, 0).isEmpty() || toText (anyFloat, 0).isEmpty())
+                fail ("empty text", juce::String (anyValue) + " or " + juce::String (anyFloat));
+
+        // What a host may send as a normalised value, or ask the text of.
+        const auto sent = parameter.convertFrom0to1 (anyFloat);
+
+        if (! (sent >= range.start && sent <= range.end))
+            fail ("sent value outside the range", parameter.getParameterID() + ": " + juce::String (anyFloat));
+
+        if (parameter.getText (anyFloat, 0).isEmpty())
+            fail ("empty host text", parameter.getParameterID() + ": " + juce::String (anyFloat));
     }
 
     return 0;

@@ -3,6 +3,7 @@
 
 #include "EditorHarness.h"
 #include "TestAccess.h"
+#include "Watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -342,11 +343,16 @@ TEST_F (RealInput, TypedValuesSetTheParameterAndTheLabelShowsTheValueAsLimited)
         { filter, "2.5 kHz", 2500.0f, "2.5 kHz" },
         { filter, "3 KHZ",   100.0f,  "100 Hz" },     // case-sensitive unit: 3, limited to the range
         { toy,    "1 kHz",   100.0f,  "100.00 %" },   // kHz multiplies on any label: 1000, limited
+        { input,  "6 dB",    6.0f,    "6.0 dB" },
+        { input,  "nan",     0.0f,    "0.0 dB" },     // not a number reads as no number: 0
+        { bit,    "NaN",     5.0f,    "5.00 %" },     // 0, limited to the range
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (controls[c.control].name) + " <- " + c.typed);
+        const Watchdog watchdog ((juce::String ("typing ") + c.typed + " into " + controls[c.control].name).toStdString(),
+                                 std::chrono::seconds (120));
 
         ASSERT_TRUE (openEditor (c.control));
         ASSERT_TRUE (typeIntoEditor (c.control, c.typed));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
 #include <type_traits>
 
 namespace
@@ -16,6 +17,7 @@ namespace
     struct Reading
     {
         XML_Parser parser;
+        const char* text;
         int depth = 0;
     };
 
@@ -23,11 +25,31 @@ namespace
 
     void refuse (Reading& reading)         { XML_StopParser (reading.parser, XML_FALSE); }
 
+    // The framework's reader takes at most 12 decimal or 8 hexadecimal digits of a
+    // character reference and reads the rest as text. An attribute holding a longer
+    // one (leading zeros keep it well-formed) would restore as other characters, some
+    // of which the next save writes as references that XML forbids.
+    bool holdsLongReference (std::string_view tag)
+    {
+        for (auto start = tag.find ("&#"); start != std::string_view::npos; start = tag.find ("&#", start + 2))
+        {
+            const auto isHex = tag.substr (start + 2, 1) == "x";
+            const auto digits = tag.find (';', start) - start - (isHex ? 3 : 2);
+
+            if (digits > (isHex ? 8u : 12u))
+                return true;
+        }
+
+        return false;
+    }
+
     void XMLCALL elementStarted (void* userData, const XML_Char*, const XML_Char**)
     {
         auto& reading = readingOf (userData);
+        const std::string_view tag (reading.text + XML_GetCurrentByteIndex (reading.parser),
+                                    (size_t) XML_GetCurrentByteCount (reading.parser));
 
-        if (++reading.depth > maximumNesting)
+        if (++reading.depth > maximumNesting || holdsLongReference (tag))
             refuse (reading);
     }
 
@@ -62,7 +84,7 @@ namespace
         if (parser == nullptr)
             return false;
 
-        Reading reading { parser.get() };
+        Reading reading { parser.get(), text };
         XML_SetUserData (parser.get(), &reading);
         XML_SetElementHandler (parser.get(), elementStarted, elementEnded);
         XML_SetProcessingInstructionHandler (parser.get(), instructionFound);

@@ -306,6 +306,30 @@ TEST (SavedState, RestoredValues)
     }
 }
 
+// Any six values save, restore into a new instance and save again unchanged.
+TEST (SavedState, RandomValuesRoundTrip)
+{
+    juce::Random random (11);
+
+    for (int run = 0; run < 200; ++run)
+    {
+        auto a = makeProcessor();
+
+        for (auto& id : ids)
+        {
+            auto* parameter = TestAccess::parameters (*a).getParameter (id);
+            parameter->setValueNotifyingHost (random.nextFloat());
+        }
+
+        const auto saved = save (*a);
+        auto b = makeProcessor();
+        b->setStateInformation (saved.getData(), (int) saved.getSize());
+
+        ASSERT_EQ (valuesOf (*b), valuesOf (*a)) << savedText (*a);
+        ASSERT_EQ (save (*b), saved) << savedText (*a);
+    }
+}
+
 TEST (SavedState, RestoreRejectsEmptyAndNullBlocks)
 {
     auto p = makeProcessorAt (before);

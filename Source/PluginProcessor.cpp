@@ -2,10 +2,10 @@
 #include "PluginEditor.h"
 #include "ParameterIDs.h"
 #include "ParameterValueTexts.h"
+#include "StateText.h"
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <vector>
 
 namespace
@@ -349,158 +349,6 @@ void QhTrindleAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
 //==============================================================================
 namespace
 {
-    // Deepest element nesting a restore lets the XML reader see. The reader, the
-    // tree conversion and their destructors recurse once per level, and a host may
-    // restore on a thread with a small stack; a saved state is two levels deep.
-    constexpr int maximumStateNesting = 1000;
-
-    // The framework's XML reader steps one character past the end of its text
-    // after an unfinished "&#x" reference; these zeros keep that step inside the text.
-    constexpr size_t textPadding = 4;
-
-    bool isWellFormedUtf8 (const char* text, size_t numBytes)
-    {
-        for (size_t i = 0; i < numBytes;)
-        {
-            const auto lead = (juce::uint8) text[i++];
-
-            if (lead < 0x80)
-                continue;
-
-            const int extra = lead >= 0xc2 && lead <= 0xdf ? 1
-                            : lead >= 0xe0 && lead <= 0xef ? 2
-                            : lead >= 0xf0 && lead <= 0xf4 ? 3 : 0;
-
-            if (extra == 0)
-                return false;
-
-            for (int n = 0; n < extra; ++n, ++i)
-                if (i >= numBytes || ((juce::uint8) text[i] & 0xc0) != 0x80)
-                    return false;
-        }
-
-        return true;
-    }
-
-    // The XML text of a state blob, read through the framework's envelope for XML
-    // state (as getXmlFromBinary reads it), or nothing when the envelope is wrong.
-    // Text that isn't UTF-8 is refused: the framework's string walkers trust lead
-    // bytes and would step past the end of an unfinished sequence.
-    std::optional<juce::String> stateText (const void* data, int sizeInBytes)
-    {
-        constexpr juce::uint32 xmlStateMagic = 0x21324356;
-
-        if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != xmlStateMagic)
-            return {};
-
-        const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-
-        if (length <= 0)
-            return {};
-
-        const auto* text = static_cast<const char*> (data) + 8;
-        const auto* end = std::find (text, text + juce::jmin (sizeInBytes - 8, length), '\0');
-
-        if (! isWellFormedUtf8 (text, (size_t) (end - text)))
-            return {};
-
-        std::vector<char> padded (text, end);
-        padded.resize (padded.size() + textPadding, '\0');
-        return juce::String (juce::CharPointer_UTF8 (padded.data()),
-                             juce::CharPointer_UTF8 (padded.data() + padded.size()));
-    }
-
-    // Refuses the few texts that the framework's XML reader can't read safely. None
-    // is well-formed XML that a saved state could hold.
-    bool isSafeToParse (const juce::String& text)
-    {
-        // Entity declarations: the reader expands them recursively, without limit.
-        if (text.contains ("<!DOCTYPE") && text.containsIgnoreCase ("<!ENTITY"))
-            return false;
-
-        // An unknown entity whose name starts with "<" is read as markup, from a
-        // copy of the name that the reader can overrun.
-        if (text.contains ("&<"))
-            return false;
-
-        // A processing instruction inside an element, followed by text: the reader
-        // skips the instruction, rolls back to it to read the text, and loops forever.
-        for (auto end = text.indexOf ("?>"); end >= 0; end = text.indexOf (end + 2, "?>"))
-        {
-            auto next = text.getCharPointer() + (end + 2);
-
-            for (;;)
-            {
-                next.incrementToEndOfWhitespace();
-
-                const auto isComment = next.compareUpTo (juce::CharPointer_ASCII ("<!--"), 4) == 0;
-
-                if (! isComment && next.compareUpTo (juce::CharPointer_ASCII ("<?"), 2) != 0)
-                    break;
-
-                const juce::String closing (isComment ? "-->" : "?>");
-                const auto skipped = next.indexOf (closing.getCharPointer());
-
-                if (skipped < 0)
-                    break;
-
-                next += skipped + closing.length();
-            }
-
-            if (! next.isEmpty() && *next != '<')
-                return false;
-        }
-
-        // Each level of nesting costs the reader one "<" and one ">" that isn't part
-        // of "/>", so the smaller count bounds the depth.
-        int opens = 0, childLists = 0;
-        juce::juce_wchar previous = 0;
-
-        for (auto p = text.getCharPointer(); ! p.isEmpty();)
-        {
-            const auto c = p.getAndAdvance();
-
-            if (c == '<')
-                ++opens;
-            else if (c == '>' && previous != '/')
-                ++childLists;
-
-            previous = c;
-        }
-
-        return juce::jmin (opens, childLists) <= maximumStateNesting;
-    }
-
-    // The XML reader keeps an attribute that an element repeats, and the parameter
-    // state reads the first while the next save would write the last: keep only
-    // the first, so that a restored state saves as it restored.
-    void removeRepeatedAttributes (juce::ValueTree tree)
-    {
-        juce::NamedValueSet firsts;
-        bool repeated = false;
-
-        for (int i = 0; i < tree.getNumProperties(); ++i)
-        {
-            const auto name = tree.getPropertyName (i);
-
-            if (firsts.contains (name))
-                repeated = true;
-            else
-                firsts.set (name, tree.getProperty (name));
-        }
-
-        if (repeated)
-        {
-            tree.removeAllProperties (nullptr);
-
-            for (const auto& property : firsts)
-                tree.setProperty (property.name, property.value, nullptr);
-        }
-
-        for (auto child : tree)
-            removeRepeatedAttributes (child);
-    }
-
     // A "value" text such as nan reads as NaN, which a parameter can't bring into
     // its range: it restores like any other text without a number.
     juce::ValueTree withoutNaNValues (juce::ValueTree tree, const juce::AudioProcessorValueTreeState& parameters)
@@ -525,9 +373,9 @@ void QhTrindleAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void QhTrindleAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto text = stateText (data, sizeInBytes);
+    const auto text = StateText::safeXmlText (data, sizeInBytes);
 
-    if (! text.has_value() || ! isSafeToParse (*text))
+    if (! text.has_value())
         return;
 
     const auto xml = juce::parseXML (*text);
@@ -535,9 +383,7 @@ void QhTrindleAudioProcessor::setStateInformation (const void* data, int sizeInB
     if (xml == nullptr || ! xml->hasTagName (apvts.state.getType()))
         return;
 
-    const auto tree = juce::ValueTree::fromXml (*xml);
-    removeRepeatedAttributes (tree);
-    apvts.replaceState (withoutNaNValues (tree, apvts));
+    apvts.replaceState (withoutNaNValues (juce::ValueTree::fromXml (*xml), apvts));
 }
 
 //==============================================================================

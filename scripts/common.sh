@@ -6,6 +6,7 @@ trindle_packages=(
   cmake ninja-build g++ clang pkgconf ccache git ca-certificates
   zlib1g-dev libpng-dev libjpeg-dev libfreetype-dev libfontconfig-dev
   libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev
+  libexpat1-dev
 )
 
 trindle_install_packages() {

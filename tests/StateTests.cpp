@@ -113,18 +113,17 @@ std::string allSix (const char* value)
     return s;
 }
 
-std::string nested (int depth)
+std::string repeated (const std::string& text, int times)
 {
     std::string s;
 
-    for (int i = 0; i < depth; ++i)
-        s += "<a>";
-
-    for (int i = 0; i < depth; ++i)
-        s += "</a>";
+    for (int i = 0; i < times; ++i)
+        s += text;
 
     return s;
 }
+
+std::string nested (int depth)    { return repeated ("<a>", depth) + repeated ("</a>", depth); }
 
 void expectValues (QhTrindleAudioProcessor& p, const Values& expected, const std::string& label)
 {
@@ -235,6 +234,20 @@ TEST (SavedState, RestoredValues)
           { 20, 20, 100, 20, 20, 20 } },
         { "foreign nesting kept", blob ("<PARAMETERS>" + nested (40) + param ("mix", "1") + "</PARAMETERS>"),
           { 0, 100, 18000, 0, 1, 0 } },
+        { "nesting 1000 deep", blob ("<PARAMETERS>" + nested (999) + param ("mix", "1") + "</PARAMETERS>"),
+          { 0, 100, 18000, 0, 1, 0 } },
+        { "1001 siblings and a parameter", blob ("<PARAMETERS>" + repeated ("<a><b/></a>", 1001) + param ("mix", "2") + "</PARAMETERS>"),
+          { 0, 100, 18000, 0, 2, 0 } },
+        { "?> and < in attribute values",
+          blob ("<PARAMETERS note=\"a?>b\">" + full + "<x n='&lt;?x?>' m=\"?>\"/></PARAMETERS>"), { 20, 20, 100, 20, 20, 20 } },
+        { "?> and < in comments", blob ("<PARAMETERS><!-- <?x?> -->" + full + "<!-- a < b ?> c --> </PARAMETERS>"),
+          { 20, 20, 100, 20, 20, 20 } },
+        { "instructions and comments around the root",
+          envelope (declaration + "<?x a?> <!-- c --><PARAMETERS>" + full + "</PARAMETERS><?y?> <!-- d -->"),
+          { 20, 20, 100, 20, 20, 20 } },
+        { "a CDATA section and text", blob ("<PARAMETERS>text<![CDATA[<?x?>]]>" + full + "</PARAMETERS>"),
+          { 20, 20, 100, 20, 20, 20 } },
+        { "no declaration", envelope ("<PARAMETERS>" + full + "</PARAMETERS>"), { 20, 20, 100, 20, 20, 20 } },
 
         { "8 bytes", std::vector<char> (wrongMagic.begin(), wrongMagic.begin() + 8), unchanged },
         { "exactly 8 bytes of a good header", std::vector<char> (withTrailer.begin(), withTrailer.begin() + 8), unchanged },
@@ -244,10 +257,29 @@ TEST (SavedState, RestoredValues)
         { "other root tag", blob ("<STATE>" + full + "</STATE>"), unchanged },
         { "not well-formed", blob ("<PARAMETERS>" + full), unchanged },
         { "text cut by the length field", envelope (complete, (juce::uint32) complete.size() - 20), unchanged },
-        { "a repeated attribute: the first counts", blob ("<PARAMETERS>" + full + "<PARAM id=\"mix\" value=\"7\" value=\"9\"/></PARAMETERS>"),
-          { 20, 20, 100, 20, 7, 20 } },
+        { "a repeated attribute", blob ("<PARAMETERS>" + full + "<PARAM id=\"mix\" value=\"7\" value=\"9\"/></PARAMETERS>"),
+          unchanged },
         { "text that isn't UTF-8", blob ("<PARAMETERS><x a=\"\xC3(\"/>" + full + "</PARAMETERS>"), unchanged },
+        { "UTF-8 for a surrogate", blob ("<PARAMETERS><x a=\"\xED\xA0\x80\"/>" + full + "</PARAMETERS>"), unchanged },
+        { "a character XML forbids", blob ("<PARAMETERS><x a=\"\xEF\xBF\xBE\"/>" + full + "</PARAMETERS>"), unchanged },
+        { "text that isn't UTF-8 in a comment", blob ("<PARAMETERS><!-- \xFF -->" + full + "</PARAMETERS>"), unchanged },
+        { "another encoding declared", envelope ("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?> <PARAMETERS a=\"\xE9\">"
+                                                 + full + "</PARAMETERS>"), unchanged },
         { "empty text", envelope ("", 1), unchanged },
+        { "mismatched end tag", blob ("<PARAMETERS>" + full + "</PARAMETER>"), unchanged },
+        { "junk after the root", blob ("<PARAMETERS>" + full + "</PARAMETERS>junk"), unchanged },
+        { "a second root", blob ("<PARAMETERS>" + full + "</PARAMETERS><PARAMETERS/>"), unchanged },
+        { "an undefined entity", blob ("<PARAMETERS note=\"&nbsp;\">" + full + "</PARAMETERS>"), unchanged },
+        { "an attribute value without quotes", blob ("<PARAMETERS><x a=b/>" + full + "</PARAMETERS>"), unchanged },
+        { "a reference to a character XML forbids", blob ("<PARAMETERS note=\"&#1;\">" + full + "</PARAMETERS>"), unchanged },
+        { "a decimal reference longer than the framework reads",
+          blob ("<PARAMETERS note=\"&#0000000000010;\">" + full + "</PARAMETERS>"), unchanged },
+        { "a hexadecimal reference longer than the framework reads",
+          blob ("<PARAMETERS>" + full + "<x note=\"&#x0000D8000;\"/></PARAMETERS>"), unchanged },
+        { "a document type declaration", envelope ("<!DOCTYPE PARAMETERS><PARAMETERS>" + full + "</PARAMETERS>"), unchanged },
+        { "nesting 1001 deep", blob ("<PARAMETERS>" + nested (1000) + param ("mix", "1") + "</PARAMETERS>"), unchanged },
+        { "an instruction inside the root", blob ("<PARAMETERS><?x?>" + full + "</PARAMETERS>"), unchanged },
+        { "an instruction deeper inside", blob ("<PARAMETERS>" + full + "<a><b><?x y?></b></a></PARAMETERS>"), unchanged },
 
         // Blobs that would take the XML reader past the end of its text or down an
         // endless recursion: refused, or read safely.
@@ -257,7 +289,6 @@ TEST (SavedState, RestoredValues)
         { "self-referencing entity",
           envelope ("<!DOCTYPE PARAMETERS [<!ENTITY a \"&&a;\">]><PARAMETERS a=\"&a;\">" + full + "</PARAMETERS>"), unchanged },
         { "instruction then text inside an element", blob ("<PARAMETERS>" + full + "<?x?> <!-- c --> text</PARAMETERS>"), unchanged },
-        { "instruction then an element", blob ("<PARAMETERS><?x?> <!-- c -->" + full + "</PARAMETERS>"), { 20, 20, 100, 20, 20, 20 } },
         { "nesting deeper than any state", blob ("<PARAMETERS>" + full + nested (200000) + "</PARAMETERS>"), unchanged },
     };
 
@@ -272,6 +303,30 @@ TEST (SavedState, RestoredValues)
         const auto saved = save (*p);
         again->setStateInformation (saved.getData(), (int) saved.getSize());
         EXPECT_EQ (valuesOf (*again), valuesOf (*p)) << c.name;
+    }
+}
+
+// Any six values save, restore into a new instance and save again unchanged.
+TEST (SavedState, RandomValuesRoundTrip)
+{
+    juce::Random random (11);
+
+    for (int run = 0; run < 200; ++run)
+    {
+        auto a = makeProcessor();
+
+        for (auto& id : ids)
+        {
+            auto* parameter = TestAccess::parameters (*a).getParameter (id);
+            parameter->setValueNotifyingHost (random.nextFloat());
+        }
+
+        const auto saved = save (*a);
+        auto b = makeProcessor();
+        b->setStateInformation (saved.getData(), (int) saved.getSize());
+
+        ASSERT_EQ (valuesOf (*b), valuesOf (*a)) << savedText (*a);
+        ASSERT_EQ (save (*b), saved) << savedText (*a);
     }
 }
 

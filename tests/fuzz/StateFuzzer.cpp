@@ -1,8 +1,11 @@
-// Restores arbitrary bytes as a saved state, then saves, restores the saved blob
-// into a second processor and runs a block of audio. Aborts when a parameter
-// leaves its range, the audio stops being finite or the saved blob doesn't
-// restore to the same values.
+// Passes arbitrary bytes through the check that guards the framework's XML reader,
+// reads what it lets through and writes that tree again; then restores the bytes
+// as a saved state, saves, restores the saved blob into a second processor and
+// runs a block of audio. Aborts when a text the framework wrote is refused, a
+// parameter leaves its range, the audio stops being finite or the saved blob
+// doesn't restore to the same values.
 #include "PluginProcessor.h"
+#include "StateText.h"
 
 #include <juce_events/juce_events.h>
 
@@ -10,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
+#include <limits>
 #include <memory>
 
 namespace
@@ -51,6 +55,27 @@ juce::String textOf (const juce::MemoryBlock& blob)
     return juce::String::fromUTF8 (static_cast<const char*> (blob.getData()) + 8, (int) blob.getSize() - 9);
 }
 
+// Whatever the check lets through the framework reads safely, and the tree it
+// reads, written again by the framework, gets through too.
+void checkText (const uint8_t* data, int size)
+{
+    const auto text = StateText::safeXmlText (data, size);
+
+    if (! text.has_value())
+        return;
+
+    const auto xml = juce::parseXML (*text);
+
+    if (xml == nullptr)
+        return;
+
+    juce::MemoryBlock written;
+    juce::AudioProcessor::copyXmlToBinary (*juce::ValueTree::fromXml (*xml).createXml(), written);
+
+    if (! StateText::safeXmlText (written.getData(), (int) written.getSize()).has_value())
+        fail ("written text refused", textOf (written));
+}
+
 void checkRanges (QhTrindleAudioProcessor& p)
 {
     for (auto* parameter : p.getParameters())
@@ -77,10 +102,13 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     auto& first = *f.processors[0];
     auto& second = *f.processors[1];
 
+    const auto sizeInBytes = (int) juce::jmin (size, (size_t) std::numeric_limits<int>::max());
+    checkText (data, sizeInBytes);
+
     for (auto& p : f.processors)
         p->setStateInformation (f.defaultState.getData(), (int) f.defaultState.getSize());
 
-    first.setStateInformation (data, (int) juce::jmin (size, (size_t) std::numeric_limits<int>::max()));
+    first.setStateInformation (data, sizeInBytes);
     checkRanges (first);
 
     juce::MemoryBlock saved;

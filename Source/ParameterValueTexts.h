@@ -22,12 +22,12 @@ namespace ParameterValueTexts
 
     inline const auto toyValueToText = [] (float value, int) -> juce::String
     {
-        return tenthsOf (value) == 0.0f ? juce::String ("0") : juce::String (value, 1);
+        return juce::exactlyEqual (tenthsOf (value), 0.0f) ? juce::String ("0") : juce::String (value, 1);
     };
 
     inline const auto bitValueToText = [] (float value, int) -> juce::String
     {
-        return tenthsOf (value) == 1000.0f ? juce::String ("100") : juce::String (value, 1);
+        return juce::exactlyEqual (tenthsOf (value), 1000.0f) ? juce::String ("100") : juce::String (value, 1);
     };
 
     inline const auto filterValueToText = [] (float value, int) -> juce::String

@@ -163,7 +163,7 @@ void QhTrindleAudioProcessor::updateParameters()
         bool current = true;
 
         for (auto [id, mirror] : mirrors)
-            current = current && mirror->load() == apvts.getRawParameterValue (*id)->load();
+            current = current && juce::exactlyEqual (mirror->load(), apvts.getRawParameterValue (*id)->load());
 
         if (current)
             break;

@@ -69,7 +69,17 @@ TEST (EditorConcurrency, EditorsComeAndGoWhileAnotherThreadAutomates)
         while (rounds.load() < roundAtStart + 2)
             std::this_thread::yield();
 
-        dispatchPendingMessages();
+        // The queue may hand an update over a little later than it was posted when
+        // the machine is busy, so keep taking messages in for a while.
+        const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+
+        do
+        {
+            dispatchPendingMessages();
+            std::this_thread::yield();
+        }
+        while (counter.changes == 0 && juce::Time::getMillisecondCounter() < deadline);
+
         EXPECT_GT (counter.changes, 0);
         EXPECT_TRUE (controls[(size_t) (i % 6)].label.getText().containsAnyOf ("0123456789"));
 

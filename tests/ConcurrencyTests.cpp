@@ -17,15 +17,12 @@ TEST (Concurrency, ProcessingAgainstAutomationRestoreAndPreparation)
     QhTrindleAudioProcessor p;
     auto& parameters = TestAccess::parameters (p);
 
-    const juce::String ids[] = { ParameterIDs::toy, ParameterIDs::bit, ParameterIDs::filter,
-                                 ParameterIDs::input, ParameterIDs::mix, ParameterIDs::output };
-
     // Saved states to restore: the defaults and a few extremes.
     std::vector<juce::MemoryBlock> savedStates;
 
     for (const auto value : { -1.0f, 0.0f, 0.5f, 1.0f })
     {
-        for (const auto& id : ids)
+        for (const auto& id : allParameterIDs)
             if (auto* parameter = parameters.getParameter (id))
                 parameter->setValueNotifyingHost (value < 0.0f ? parameter->getDefaultValue() : value);
 
@@ -104,7 +101,7 @@ TEST (Concurrency, ProcessingAgainstAutomationRestoreAndPreparation)
 
             while (! finished)
             {
-                auto* parameter = parameters.getParameter (ids[random.nextInt (6)]);
+                auto* parameter = parameters.getParameter (allParameterIDs[random.nextInt (6)]);
                 parameter->setValueNotifyingHost (random.nextFloat());
             }
         });
@@ -134,15 +131,13 @@ TEST (Concurrency, ProcessingAgainstAutomationRestoreAndPreparation)
     const auto mirrors = TestAccess::mirrors (p);
 
     for (size_t i = 0; i < mirrors.size(); ++i)
-        EXPECT_EQ (mirrors[i], parameterValue (p, ids[i])) << ids[i];
+        EXPECT_EQ (mirrors[i], parameterValue (p, allParameterIDs[i])) << allParameterIDs[i];
 }
 
 TEST (Concurrency, SimultaneousChangesLeaveTheMirrorsOnTheLastValues)
 {
     QhTrindleAudioProcessor p;
     auto& parameters = TestAccess::parameters (p);
-    const juce::String ids[] = { ParameterIDs::toy, ParameterIDs::bit, ParameterIDs::filter,
-                                 ParameterIDs::input, ParameterIDs::mix, ParameterIDs::output };
 
     for (int round = 0; round < 20; ++round)
     {
@@ -155,7 +150,7 @@ TEST (Concurrency, SimultaneousChangesLeaveTheMirrorsOnTheLastValues)
             threads.emplace_back ([&, t]
             {
                 juce::Random random (100 * round + t);
-                auto* parameter = parameters.getParameter (ids[t]);
+                auto* parameter = parameters.getParameter (allParameterIDs[t]);
 
                 for (int i = 0; i < 2000; ++i)
                     parameter->setValueNotifyingHost (random.nextFloat());
@@ -168,6 +163,6 @@ TEST (Concurrency, SimultaneousChangesLeaveTheMirrorsOnTheLastValues)
         const auto mirrors = TestAccess::mirrors (p);
 
         for (size_t i = 0; i < mirrors.size(); ++i)
-            ASSERT_EQ (mirrors[i], parameterValue (p, ids[i])) << ids[i] << " in round " << round;
+            ASSERT_EQ (mirrors[i], parameterValue (p, allParameterIDs[i])) << allParameterIDs[i] << " in round " << round;
     }
 }

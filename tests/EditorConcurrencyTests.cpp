@@ -106,9 +106,6 @@ TEST (EditorConcurrency, EditorsComeAndGoWhileAnotherThreadAutomates)
 // closing an editor, on either thread, must change no parameter.
 TEST (EditorConcurrency, BuildingTheEditorOnAnyThreadChangesNoParameter)
 {
-    const juce::String ids[] { ParameterIDs::toy, ParameterIDs::bit, ParameterIDs::filter,
-                               ParameterIDs::input, ParameterIDs::mix, ParameterIDs::output };
-
     // Away from both the defaults and a new slider's 0.
     const Settings settings { 37.5f, 42.1f, 777.0f, -7.3f, 61.2f, 5.5f };
 
@@ -121,7 +118,7 @@ TEST (EditorConcurrency, BuildingTheEditorOnAnyThreadChangesNoParameter)
         float values[6];
 
         for (size_t i = 0; i < 6; ++i)
-            values[i] = parameterValue (processor, ids[i]);
+            values[i] = parameterValue (processor, allParameterIDs[i]);
 
         std::unique_ptr<juce::AudioProcessorEditor> editor;
 
@@ -155,8 +152,8 @@ TEST (EditorConcurrency, BuildingTheEditorOnAnyThreadChangesNoParameter)
 
         for (size_t i = 0; i < 6; ++i)
         {
-            EXPECT_EQ (parameterValue (processor, ids[i]), values[i]) << ids[i];
-            EXPECT_EQ ((float) controls[i].slider.getValue(), values[i]) << ids[i];
+            EXPECT_EQ (parameterValue (processor, allParameterIDs[i]), values[i]) << allParameterIDs[i];
+            EXPECT_EQ ((float) controls[i].slider.getValue(), values[i]) << allParameterIDs[i];
 
             // Shown, each label carries its control's current value.
             EditorAccess::showLabel (dynamic_cast<QhTrindleAudioProcessorEditor&> (*editor), &controls[i].label);
@@ -165,13 +162,13 @@ TEST (EditorConcurrency, BuildingTheEditorOnAnyThreadChangesNoParameter)
         const char* texts[] { "37.50 %", "42.10 %", "777 Hz", "-7.3 dB", "61.20 %", "5.5 dB" };
 
         for (size_t i = 0; i < 6; ++i)
-            EXPECT_EQ (controls[i].label.getText(), texts[i]) << ids[i];
+            EXPECT_EQ (controls[i].label.getText(), texts[i]) << allParameterIDs[i];
 
         processor.editorBeingDeleted (editor.get());
         editor.reset();
         dispatchPendingMessages();
 
         for (size_t i = 0; i < 6; ++i)
-            EXPECT_EQ (parameterValue (processor, ids[i]), values[i]) << ids[i];
+            EXPECT_EQ (parameterValue (processor, allParameterIDs[i]), values[i]) << allParameterIDs[i];
     }
 }

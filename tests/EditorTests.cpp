@@ -19,8 +19,6 @@ juce::MouseEvent mouseEventFor (juce::Component& component)
              &component, &component, now, {}, now, 1, false };
 }
 
-const juce::String parameterIDs[] { ParameterIDs::toy, ParameterIDs::bit, ParameterIDs::filter,
-                                    ParameterIDs::input, ParameterIDs::mix, ParameterIDs::output };
 const juce::String names[] { "Toy", "Bit", "Filter", "Input", "Mix", "Output" };
 enum Index { toy, bit, filter, input, mix, output };
 
@@ -119,7 +117,7 @@ TEST_F (EditorTest, SetsUpControlsAndHiddenLabels)
     for (size_t i = 0; i < 6; ++i)
     {
         auto& c = controls[i];
-        auto* parameter = TestAccess::parameters (processor).getParameter (parameterIDs[i]);
+        auto* parameter = TestAccess::parameters (processor).getParameter (allParameterIDs[i]);
 
         EXPECT_EQ (&c.slider.getLookAndFeel(), looks[i].first) << names[i];
         EXPECT_EQ (c.slider.getSliderStyle(), looks[i].second) << names[i];
@@ -278,7 +276,7 @@ TEST_F (EditorTest, LabelsShowEachControlsValueText)
 
         // Set by the host while hidden: the label keeps its text until it is shown.
         const auto before = label.getText();
-        setParameter (processor, parameterIDs[c.control], c.value);
+        setParameter (processor, allParameterIDs[c.control], c.value);
         EXPECT_EQ (label.getText(), before);
 
         hoverArea (c.control);
@@ -351,11 +349,11 @@ TEST_F (EditorTest, TypedTextSetsTheParameter)
     for (const auto& c : cases)
     {
         // Start each case away from the value it expects.
-        setParameter (processor, parameterIDs[c.control], c.control == filter ? 18000.0f : 10.0f);
+        setParameter (processor, allParameterIDs[c.control], c.control == filter ? 18000.0f : 10.0f);
 
         typeInto (c.control, c.typed);
 
-        EXPECT_FLOAT_EQ (parameterValue (processor, parameterIDs[c.control]), c.expected)
+        EXPECT_FLOAT_EQ (parameterValue (processor, allParameterIDs[c.control]), c.expected)
             << names[c.control] << " typed " << c.typed;
         EXPECT_FLOAT_EQ ((float) control (c.control).slider.getValue(), c.expected);
         EXPECT_FALSE (control (c.control).label.isBeingEdited());
@@ -373,14 +371,14 @@ TEST_F (EditorTest, TypedNaNReadsAsNoNumber)
     {
         for (auto i : { toy, bit, filter, input, mix, output })
         {
-            setParameter (processor, parameterIDs[i], awayFromIt[i]);
+            setParameter (processor, allParameterIDs[i], awayFromIt[i]);
 
             {
                 const Watchdog watchdog (juce::String ("typing " + juce::String (typed) + " into " + names[i]).toStdString());
                 typeInto (i, typed);
             }
 
-            EXPECT_EQ (parameterValue (processor, parameterIDs[i]), noNumber[i]) << names[i] << " typed " << typed;
+            EXPECT_EQ (parameterValue (processor, allParameterIDs[i]), noNumber[i]) << names[i] << " typed " << typed;
             EXPECT_EQ (control (i).slider.getValue(), noNumber[i]);
         }
     }
@@ -399,16 +397,16 @@ TEST_F (EditorTest, HostNaNLeavesTheSlidersOnTheParameters)
 
     for (auto i : { toy, bit, filter, input, mix, output })
     {
-        setParameter (processor, parameterIDs[i], i == filter ? 1200.0f : 12.0f);
+        setParameter (processor, allParameterIDs[i], i == filter ? 1200.0f : 12.0f);
         hoverArea (i);
 
         {
             const Watchdog watchdog ((names[i] + " sent NaN").toStdString());
-            TestAccess::parameters (processor).getParameter (parameterIDs[i])
+            TestAccess::parameters (processor).getParameter (allParameterIDs[i])
                 ->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
         }
 
-        EXPECT_EQ (control (i).slider.getValue(), parameterValue (processor, parameterIDs[i])) << names[i];
+        EXPECT_EQ (control (i).slider.getValue(), parameterValue (processor, allParameterIDs[i])) << names[i];
         EXPECT_EQ (control (i).label.getText(), startTexts[i]) << names[i];
     }
 }

@@ -244,10 +244,8 @@ TEST (NonFiniteValues, ComeBackAndReachNeitherTheMirrorsNorTheAudio)
     constexpr auto inf = std::numeric_limits<float>::infinity();
     const std::pair<float, float> sentAndKept[] { { std::numeric_limits<float>::quiet_NaN(), 0.0f },
                                                   { inf, 1.0f }, { -inf, 0.0f }, { 1.5f, 1.0f }, { -0.5f, 0.0f } };
-    const juce::String ids[] { ParameterIDs::toy, ParameterIDs::bit, ParameterIDs::filter,
-                               ParameterIDs::input, ParameterIDs::mix, ParameterIDs::output };
 
-    for (const auto& id : ids)
+    for (const auto& id : allParameterIDs)
     {
         for (auto [sent, kept] : sentAndKept)
         {
@@ -257,7 +255,7 @@ TEST (NonFiniteValues, ComeBackAndReachNeitherTheMirrorsNorTheAudio)
             auto& parameters = TestAccess::parameters (p);
             p.prepareToPlay (48000.0, 64);
 
-            for (const auto& other : ids)
+            for (const auto& other : allParameterIDs)
                 parameters.getParameter (other)->setValueNotifyingHost (0.3f);
 
             auto& parameter = *parameters.getParameter (id);
@@ -274,8 +272,8 @@ TEST (NonFiniteValues, ComeBackAndReachNeitherTheMirrorsNorTheAudio)
 
             for (size_t i = 0; i < mirrors.size(); ++i)
             {
-                EXPECT_TRUE (std::isfinite (mirrors[i])) << ids[i];
-                EXPECT_EQ (mirrors[i], parameterValue (p, ids[i])) << ids[i];
+                EXPECT_TRUE (std::isfinite (mirrors[i])) << allParameterIDs[i];
+                EXPECT_EQ (mirrors[i], parameterValue (p, allParameterIDs[i])) << allParameterIDs[i];
             }
 
             juce::AudioBuffer<float> buffer (2, 64);

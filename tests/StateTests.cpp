@@ -14,9 +14,6 @@ namespace
 {
 using Values = std::array<float, 6>;   // Toy, Bit, Filter, Input, Mix, Output
 
-const juce::String ids[] = { ParameterIDs::toy, ParameterIDs::bit, ParameterIDs::filter,
-                             ParameterIDs::input, ParameterIDs::mix, ParameterIDs::output };
-
 const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
 
 const std::string defaultText = declaration
@@ -41,7 +38,7 @@ std::unique_ptr<QhTrindleAudioProcessor> makeProcessorAt (const Values& values)
     auto p = makeProcessor();
 
     for (size_t i = 0; i < 6; ++i)
-        setParameter (*p, ids[i], values[i]);
+        setParameter (*p, allParameterIDs[i], values[i]);
 
     return p;
 }
@@ -51,7 +48,7 @@ Values valuesOf (QhTrindleAudioProcessor& p)
     Values v {};
 
     for (size_t i = 0; i < 6; ++i)
-        v[i] = parameterValue (p, ids[i]);
+        v[i] = parameterValue (p, allParameterIDs[i]);
 
     return v;
 }
@@ -130,7 +127,7 @@ void expectValues (QhTrindleAudioProcessor& p, const Values& expected, const std
     const auto actual = valuesOf (p);
 
     for (size_t i = 0; i < 6; ++i)
-        EXPECT_FLOAT_EQ (actual[i], expected[i]) << label << ": " << ids[i];
+        EXPECT_FLOAT_EQ (actual[i], expected[i]) << label << ": " << allParameterIDs[i];
 
     // The mirrors, and so the audio path, follow the restored values.
     EXPECT_EQ (TestAccess::mirrors (p), actual) << label;
@@ -177,13 +174,13 @@ TEST (SavedState, RoundTripIsIdenticalAndAnEqualStateNotifiesNobody)
 
     auto& state = TestAccess::parameters (*b);
 
-    for (auto& id : ids)
+    for (auto& id : allParameterIDs)
         state.addParameterListener (id, &counter);
 
     b->setStateInformation (first.getData(), (int) first.getSize());
     EXPECT_EQ (counter.calls, 0);
 
-    for (auto& id : ids)
+    for (auto& id : allParameterIDs)
         state.removeParameterListener (id, &counter);
 }
 
@@ -315,7 +312,7 @@ TEST (SavedState, RandomValuesRoundTrip)
     {
         auto a = makeProcessor();
 
-        for (auto& id : ids)
+        for (auto& id : allParameterIDs)
         {
             auto* parameter = TestAccess::parameters (*a).getParameter (id);
             parameter->setValueNotifyingHost (random.nextFloat());

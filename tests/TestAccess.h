@@ -20,6 +20,11 @@ struct QhTrindleAudioProcessorTestAccess
 
 using TestAccess = QhTrindleAudioProcessorTestAccess;
 
+// The six parameter IDs, in control order. A copy per source file, like the IDs it
+// copies, so that it is built after them.
+static const juce::String allParameterIDs[] { ParameterIDs::toy, ParameterIDs::bit, ParameterIDs::filter,
+                                              ParameterIDs::input, ParameterIDs::mix, ParameterIDs::output };
+
 // Sets a parameter through its host-facing setter, as a host or the editor would.
 inline void setParameter (QhTrindleAudioProcessor& p, const juce::String& id, float plainValue)
 {

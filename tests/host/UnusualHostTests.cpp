@@ -291,85 +291,79 @@ const Sent oddValues[] = {
     { -0.5, 0.0 },
 };
 
-juce::String describe (int index, double value, const char* route)
+// Calls check (parameter index, odd value) for each parameter and odd value, under a
+// watchdog that ends the run if the call never comes back.
+template <typename Check>
+void forEachOddValue (const char* route, Check&& check)
 {
-    return juce::String (parameters[index].id) + " sent " + juce::String (value) + " through " + route;
+    for (int i = 0; i < numProcessorParameters; ++i)
+    {
+        for (const auto& sent : oddValues)
+        {
+            const auto what = juce::String (parameters[i].id) + " sent " + juce::String (sent.value) + " through " + route;
+            SCOPED_TRACE (what);
+            const Watchdog watchdog (what.toStdString());
+            check (i, sent);
+        }
+    }
+}
+
+float keptValue (int index, const Sent& sent)
+{
+    return sent.kept == 0.0 ? parameters[index].start : parameters[index].end;
 }
 }
 
 TEST_F (DirectlyHostedTrindle, OddValuesThroughTheControllerComeBack)
 {
-    for (int i = 0; i < numProcessorParameters; ++i)
+    forEachOddValue ("the controller", [this] (int i, const Sent& sent)
     {
-        for (const auto& sent : oddValues)
-        {
-            const auto what = describe (i, sent.value, "the controller");
-            SCOPED_TRACE (what);
-            const Watchdog watchdog (what.toStdString());
+        ASSERT_EQ (controller->setParamNormalized (ids[i], 0.6), kResultOk);
+        ASSERT_TRUE (process());
 
-            ASSERT_EQ (controller->setParamNormalized (ids[i], 0.6), kResultOk);
-            ASSERT_TRUE (process());
+        controller->setParamNormalized (ids[i], sent.value);
+        EXPECT_TRUE (process()) << "output not finite";
+        EXPECT_EQ (savedValue (i), keptValue (i, sent));
 
-            controller->setParamNormalized (ids[i], sent.value);
-            EXPECT_TRUE (process()) << "output not finite";
-
-            const auto& p = parameters[i];
-            EXPECT_EQ (savedValue (i), sent.kept == 0.0 ? p.start : p.end);
-
-            // The controller keeps what it was sent before the plug-in sees it; of
-            // the odd values, only a NaN stays as it came.
-            if (! std::isnan (sent.value))
-                EXPECT_EQ (controller->getParamNormalized (ids[i]), sent.kept);
-        }
-    }
+        // The controller keeps what it was sent before the plug-in sees it; of
+        // the odd values, only a NaN stays as it came.
+        if (! std::isnan (sent.value))
+            EXPECT_EQ (controller->getParamNormalized (ids[i]), sent.kept);
+    });
 }
 
 TEST_F (DirectlyHostedTrindle, OddValuesThroughProcessComeBack)
 {
-    for (int i = 0; i < numProcessorParameters; ++i)
+    forEachOddValue ("process", [this] (int i, const Sent& sent)
     {
-        for (const auto& sent : oddValues)
-        {
-            const auto what = describe (i, sent.value, "process");
-            SCOPED_TRACE (what);
-            const Watchdog watchdog (what.toStdString());
+        OneChange start (ids[i], 0.6);
+        ASSERT_TRUE (process (&start));
 
-            OneChange start (ids[i], 0.6);
-            ASSERT_TRUE (process (&start));
+        OneChange change (ids[i], sent.value);
+        EXPECT_TRUE (process (&change)) << "output not finite";
+        EXPECT_TRUE (process()) << "output not finite";
+        EXPECT_EQ (savedValue (i), keptValue (i, sent));
 
-            OneChange change (ids[i], sent.value);
-            EXPECT_TRUE (process (&change)) << "output not finite";
-            EXPECT_TRUE (process()) << "output not finite";
-
-            const auto& p = parameters[i];
-            EXPECT_EQ (savedValue (i), sent.kept == 0.0 ? p.start : p.end);
-
-            const auto readBack = controller->getParamNormalized (ids[i]);
-            EXPECT_TRUE (readBack >= 0.0 && readBack <= 1.0) << readBack;
-        }
-    }
+        const auto readBack = controller->getParamNormalized (ids[i]);
+        EXPECT_TRUE (readBack >= 0.0 && readBack <= 1.0) << readBack;
+    });
 }
 
 TEST_F (DirectlyHostedTrindle, TextsOfAnyValue)
 {
+    forEachOddValue ("getParamStringByValue", [this] (int i, const Sent& sent)
+    {
+        Vst::String128 text {};
+        ASSERT_EQ (controller->getParamStringByValue (ids[i], sent.value, text), kResultOk);
+
+        if (sent.kept == 0.0)
+            EXPECT_EQ (fromUtf16 (text), parameters[i].startText);
+        else
+            EXPECT_FALSE (fromUtf16 (text).isEmpty());
+    });
+
     for (int i = 0; i < numProcessorParameters; ++i)
     {
-        for (const auto& sent : oddValues)
-        {
-            const auto what = describe (i, sent.value, "getParamStringByValue");
-            SCOPED_TRACE (what);
-            const Watchdog watchdog (what.toStdString());
-
-            Vst::String128 text {};
-            ASSERT_EQ (controller->getParamStringByValue (ids[i], sent.value, text), kResultOk);
-            const auto& p = parameters[i];
-
-            if (sent.kept == 0.0)
-                EXPECT_EQ (fromUtf16 (text), p.startText);
-            else
-                EXPECT_FALSE (fromUtf16 (text).isEmpty());
-        }
-
         // "nan" typed into a host's field reads as a text without a number.
         Vst::String128 nan {};
         juce::String ("nan").copyToUTF16 (reinterpret_cast<juce::CharPointer_UTF16::CharType*> (nan), sizeof (nan));

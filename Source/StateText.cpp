@@ -1,29 +1,88 @@
 #include "StateText.h"
+#include "ParameterIDs.h"
 
 #include <expat.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_set>
+#include <vector>
 
 namespace
 {
-    // Deepest element nesting the framework's XML reader gets to see. The reader, the
-    // tree conversion and their destructors recurse once per level, and a host may
-    // restore on a thread with a small stack; a saved state is two levels deep.
-    constexpr int maximumNesting = 1000;
+    const juce::String* const parameterIDs[] { &ParameterIDs::toy, &ParameterIDs::bit, &ParameterIDs::filter,
+                                               &ParameterIDs::input, &ParameterIDs::mix, &ParameterIDs::output };
 
-    struct Reading
+    constexpr auto numParameters = std::size (parameterIDs);
+
+    // The longest number the framework writes for a value: a sign, "0." and 20 decimals.
+    constexpr std::size_t longestNumberText = 24;
+
+    constexpr std::string_view declaration { "<?xml version=\"1.0\" encoding=\"UTF-8\"?> " };
+
+    //==========================================================================
+    // Bytes the framework's writer gives one character of an attribute value:
+    // printable ASCII as it is, but for the four it names and the two it writes
+    // as references, like everything else.
+    std::size_t writtenSizeOf (juce::juce_wchar c)
     {
-        XML_Parser parser;
-        const char* text;
-        int depth = 0;
-    };
+        switch (c)
+        {
+            case '&':   return 5;
+            case '"':   return 6;
+            case '<':
+            case '>':   return 4;
+            case '^':
+            case '`':   return 5;
+            default:    break;
+        }
 
-    Reading& readingOf (void* userData)    { return *static_cast<Reading*> (userData); }
+        if (c >= 0x20 && c < 0x7f)
+            return 1;
 
-    void refuse (Reading& reading)         { XML_StopParser (reading.parser, XML_FALSE); }
+        std::size_t digits = 1;
+
+        for (auto n = (juce::uint32) c; n >= 10; n /= 10)
+            ++digits;
+
+        return digits + 3;
+    }
+
+    std::size_t writtenSizeOf (const char* value)
+    {
+        std::size_t size = 0;
+
+        for (juce::CharPointer_UTF8 t (value); ! t.isEmpty();)
+            size += writtenSizeOf (t.getAndAdvance());
+
+        return size;
+    }
+
+    // Expat hands over attribute values with their tabs and line breaks turned
+    // into spaces. The framework keeps them, and writes each as a reference of at
+    // most five bytes.
+    std::size_t tabsAndLineBreaksInValues (std::string_view tag)
+    {
+        std::size_t count = 0;
+        char quote = 0;
+
+        for (auto c : tag)
+        {
+            if (quote == 0)
+                quote = (c == '"' || c == '\'') ? c : 0;
+            else if (c == quote)
+                quote = 0;
+            else if (c == '\t' || c == '\n' || c == '\r')
+                ++count;
+        }
+
+        return count;
+    }
 
     // The framework's reader takes at most 12 decimal or 8 hexadecimal digits of a
     // character reference and reads the rest as text. An attribute holding a longer
@@ -43,19 +102,117 @@ namespace
         return false;
     }
 
-    void XMLCALL elementStarted (void* userData, const XML_Char*, const XML_Char**)
+    int parameterNamedBy (const char* id)
+    {
+        for (size_t i = 0; i < numParameters; ++i)
+            if (std::strcmp (parameterIDs[i]->toRawUTF8(), id) == 0)
+                return (int) i;
+
+        return -1;
+    }
+
+    //==========================================================================
+    // What the text adds up to so far, taken as the restore will leave the tree:
+    // written again on one line, without comments, text or instructions, each
+    // element of the root that names a parameter holding a number as its "value",
+    // and an element added for every parameter no such element names.
+    struct Reading
+    {
+        struct OpenElement
+        {
+            std::size_t nameLength;
+            bool hasChildren;
+        };
+
+        Reading (XML_Parser p, const char* t) : parser (p), text (t)    { open.reserve (StateText::maximumNesting + 1); }
+
+        XML_Parser parser;
+        const char* text;
+        std::vector<OpenElement> open;
+        std::unordered_set<std::string> names { "PARAM", "id", "value" };   // the restore may add these
+        std::array<bool, numParameters> named {};
+        std::size_t writtenSize = declaration.size();
+        int elements = 0, totalDepth = 0;
+    };
+
+    Reading& readingOf (void* userData)    { return *static_cast<Reading*> (userData); }
+
+    void refuse (Reading& reading)         { XML_StopParser (reading.parser, XML_FALSE); }
+
+    void XMLCALL elementStarted (void* userData, const XML_Char* name, const XML_Char** attributes)
     {
         auto& reading = readingOf (userData);
         const std::string_view tag (reading.text + XML_GetCurrentByteIndex (reading.parser),
                                     (size_t) XML_GetCurrentByteCount (reading.parser));
+        const auto depth = (int) reading.open.size() + 1;
+        const auto nameLength = std::strlen (name);
+        auto& size = reading.writtenSize;
 
-        if (++reading.depth > maximumNesting || holdsLongReference (tag))
+        // "<", the name and "/>", until a child comes. The root always gets children:
+        // the parameters' elements.
+        size += nameLength + 3;
+
+        if (depth == 1)
+            size += nameLength + 2;
+        else if (auto& parent = reading.open.back(); ! parent.hasChildren)
+        {
+            parent.hasChildren = true;
+            size += parent.nameLength + 2;
+        }
+
+        reading.open.push_back ({ nameLength, depth == 1 });
+        reading.names.insert (name);
+
+        int numAttributes = 0, parameter = -1;
+        std::size_t valueSize = 0;
+        bool hasValue = false;
+
+        for (auto* attribute = attributes; *attribute != nullptr; attribute += 2)
+        {
+            const auto attributeSize = writtenSizeOf (attribute[1]);
+            size += std::strlen (attribute[0]) + attributeSize + 4;
+            reading.names.insert (attribute[0]);
+            ++numAttributes;
+
+            if (std::strcmp (attribute[0], "id") == 0 && depth == 2)
+                parameter = parameterNamedBy (attribute[1]);
+            else if (std::strcmp (attribute[0], "value") == 0)
+            {
+                hasValue = true;
+                valueSize = attributeSize;
+            }
+        }
+
+        size += 5 * tabsAndLineBreaksInValues (tag);
+
+        // The restore writes the parameter's number into "value", adding it if need be.
+        if (parameter >= 0)
+        {
+            reading.named[(size_t) parameter] = true;
+
+            if (hasValue)
+            {
+                size += longestNumberText - std::min (valueSize, longestNumberText);
+            }
+            else
+            {
+                size += std::strlen (" value=\"\"") + longestNumberText;
+                ++numAttributes;
+            }
+        }
+
+        reading.totalDepth += depth;
+
+        if (depth > StateText::maximumNesting || ++reading.elements > StateText::maximumElements
+            || reading.totalDepth > StateText::maximumTotalDepth
+            || numAttributes > StateText::maximumAttributes || (int) reading.names.size() > StateText::maximumNames
+            || size > StateText::maximumTextSize || holdsLongReference (tag))
             refuse (reading);
     }
 
     void XMLCALL elementEnded (void* userData, const XML_Char*)
     {
-        --readingOf (userData).depth;
+        readingOf (userData).open.pop_back();
     }
 
     // Inside an element, an instruction followed by text sends the framework's reader
@@ -64,7 +221,7 @@ namespace
     {
         auto& reading = readingOf (userData);
 
-        if (reading.depth > 0)
+        if (! reading.open.empty())
             refuse (reading);
     }
 
@@ -84,13 +241,29 @@ namespace
         if (parser == nullptr)
             return false;
 
-        Reading reading { parser.get(), text };
+        Reading reading (parser.get(), text);
         XML_SetUserData (parser.get(), &reading);
         XML_SetElementHandler (parser.get(), elementStarted, elementEnded);
         XML_SetProcessingInstructionHandler (parser.get(), instructionFound);
         XML_SetStartDoctypeDeclHandler (parser.get(), doctypeStarted);
 
-        return XML_Parse (parser.get(), text, numBytes, XML_TRUE) == XML_STATUS_OK;
+        if (XML_Parse (parser.get(), text, numBytes, XML_TRUE) != XML_STATUS_OK)
+            return false;
+
+        // The restore adds an element to the root for each parameter that no element names.
+        for (size_t i = 0; i < numParameters; ++i)
+        {
+            if (! reading.named[i])
+            {
+                ++reading.elements;
+                reading.totalDepth += 2;
+                reading.writtenSize += std::strlen ("<PARAM id=\"\" value=\"\"/>")
+                                     + (size_t) parameterIDs[i]->getNumBytesAsUTF8() + longestNumberText;
+            }
+        }
+
+        return reading.elements <= StateText::maximumElements && reading.totalDepth <= StateText::maximumTotalDepth
+            && reading.writtenSize <= StateText::maximumTextSize;
     }
 }
 
@@ -106,11 +279,14 @@ std::optional<juce::String> StateText::safeXmlText (const void* data, int sizeIn
     if (length <= 0)
         return {};
 
+    // The text ends at a zero byte; only as far as the limit is looked at.
     const auto* text = static_cast<const char*> (data) + 8;
-    const auto numBytes = (int) (std::find (text, text + juce::jmin (sizeInBytes - 8, length), '\0') - text);
+    const auto available = (std::size_t) juce::jmin (sizeInBytes - 8, length);
+    const auto* end = std::find (text, text + std::min (available, maximumTextSize + 1), '\0');
+    const auto numBytes = (std::size_t) (end - text);
 
-    if (! isSafeToRead (text, numBytes))
+    if (numBytes > maximumTextSize || ! isSafeToRead (text, (int) numBytes))
         return {};
 
-    return juce::String::fromUTF8 (text, numBytes);
+    return juce::String::fromUTF8 (text, (int) numBytes);
 }

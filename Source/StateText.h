@@ -2,17 +2,61 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstddef>
 #include <optional>
 
 // The XML text of a saved state blob, checked before the framework's XML reader sees it.
 namespace StateText
 {
+    //==========================================================================
+    // What a state may hold. The plug-in itself writes 281 bytes: seven elements,
+    // two levels deep, at most two attributes on each, four names. Each figure is
+    // taken of the tree as a restore leaves it, with the elements and values it
+    // adds for the parameters, so that whatever the plug-in saves after restoring
+    // an accepted state is accepted in turn.
+
+    /** Bytes of XML text, both as read and as the plug-in would write the tree
+        again. Bounds the time and memory of every step, the framework's reader
+        included: it grows an attribute value one referenced character at a time,
+        measuring the whole value again each time.
+    */
+    constexpr std::size_t maximumTextSize = 64 * 1024;
+
+    /** Elements, the root included. Each one is an object that the reader, the
+        tree and every later save build and walk.
+    */
+    constexpr int maximumElements = 4096;
+
+    /** Attributes on one element. The framework's writer looks every attribute it
+        adds up among those already added, so a save takes time with the square of this.
+    */
+    constexpr int maximumAttributes = 64;
+
+    /** Distinct element and attribute names. The framework keeps every name in one
+        sorted pool for the whole process and inserts each new one into it.
+    */
+    constexpr int maximumNames = 1024;
+
+    /** Element nesting, the root being at 1. The reader, the tree conversion and
+        their destructors recurse once per level, and a host may restore on a
+        thread with a small stack.
+    */
+    constexpr int maximumNesting = 1000;
+
+    /** The depths of all elements added up. The tree tells every element below one
+        that is added or removed, so building a tree and freeing one take time with
+        this sum. A state nested as deep as it may be fits.
+    */
+    constexpr int maximumTotalDepth = 512 * 1024;
+
+    //==========================================================================
     /** The XML text inside a blob's envelope for XML state, read as the framework's
-        getXmlFromBinary reads it, or nothing when the envelope is wrong or the text is
-        one that the framework's XML reader can't be trusted with: text that isn't
-        well-formed XML, has a document type declaration, nests elements more than
-        1000 deep, holds a processing instruction inside its root element or has an
-        attribute with a character reference longer than the reader reads.
+        getXmlFromBinary reads it, or nothing when the envelope is wrong, when the
+        text goes past any limit above, or when it is one that the framework's XML
+        reader can't be trusted with: text that isn't well-formed XML, has a
+        document type declaration, holds a processing instruction inside its root
+        element or has an attribute with a character reference longer than the
+        reader reads.
     */
     std::optional<juce::String> safeXmlText (const void* data, int sizeInBytes);
 }

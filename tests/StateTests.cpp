@@ -1,5 +1,7 @@
 #include "TestAccess.h"
 #include "ParameterIDs.h"
+#include "StateText.h"
+#include "CraftedStates.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +14,8 @@
 
 namespace
 {
+using namespace CraftedStates;
 using Values = std::array<float, 6>;   // Toy, Bit, Filter, Input, Mix, Output
-
-const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
 
 const std::string defaultText = declaration
     + "<PARAMETERS><PARAM id=\"input\" value=\"0.0\"/><PARAM id=\"mix\" value=\"100.0\"/>"
@@ -53,22 +54,6 @@ Values valuesOf (QhTrindleAudioProcessor& p)
     return v;
 }
 
-// The envelope written by hand, so the tests don't lean on the code under test.
-std::vector<char> envelope (const std::string& text, std::optional<juce::uint32> lengthField = {})
-{
-    const auto length = lengthField.value_or ((juce::uint32) text.size());
-    std::vector<char> bytes { 0x56, 0x43, 0x32, 0x21 };
-
-    for (int shift = 0; shift < 32; shift += 8)
-        bytes.push_back ((char) ((length >> shift) & 0xff));
-
-    bytes.insert (bytes.end(), text.begin(), text.end());
-    bytes.push_back (0);
-    return bytes;
-}
-
-std::vector<char> blob (const std::string& parameters)    { return envelope (declaration + parameters); }
-
 void restore (QhTrindleAudioProcessor& p, const std::vector<char>& bytes)
 {
     p.setStateInformation (bytes.data(), (int) bytes.size());
@@ -95,33 +80,6 @@ std::string savedText (QhTrindleAudioProcessor& p)
     return std::string (reinterpret_cast<const char*> (bytes) + 8, block.getSize() - 9);
 }
 
-std::string param (const char* id, const char* value)
-{
-    return std::string ("<PARAM id=\"") + id + "\" value=\"" + value + "\"/>";
-}
-
-std::string allSix (const char* value)
-{
-    std::string s;
-
-    for (auto* id : { "param_toy", "param_bit", "param_filter", "input", "mix", "output" })
-        s += param (id, value);
-
-    return s;
-}
-
-std::string repeated (const std::string& text, int times)
-{
-    std::string s;
-
-    for (int i = 0; i < times; ++i)
-        s += text;
-
-    return s;
-}
-
-std::string nested (int depth)    { return repeated ("<a>", depth) + repeated ("</a>", depth); }
-
 void expectValues (QhTrindleAudioProcessor& p, const Values& expected, const std::string& label)
 {
     const auto actual = valuesOf (p);
@@ -131,6 +89,32 @@ void expectValues (QhTrindleAudioProcessor& p, const Values& expected, const std
 
     // The mirrors, and so the audio path, follow the restored values.
     EXPECT_EQ (TestAccess::mirrors (p), actual) << label;
+}
+
+struct Case
+{
+    std::string name;
+    std::vector<char> bytes;
+    Values expected;
+};
+
+// Restores each blob into a processor holding `before`. Whatever it then saves is
+// accepted again and restores to the same values.
+void expectRestores (const std::vector<Case>& cases)
+{
+    for (const auto& c : cases)
+    {
+        auto p = makeProcessorAt (before);
+        restore (*p, c.bytes);
+        expectValues (*p, c.expected, c.name);
+
+        const auto saved = save (*p);
+        EXPECT_TRUE (StateText::safeXmlText (saved.getData(), (int) saved.getSize()).has_value()) << c.name;
+
+        auto again = makeProcessor();
+        again->setStateInformation (saved.getData(), (int) saved.getSize());
+        EXPECT_EQ (valuesOf (*again), valuesOf (*p)) << c.name;
+    }
 }
 }
 
@@ -192,8 +176,6 @@ TEST (SavedState, RestoredValues)
     const Values tops { 100.0f, 100.0f, 18000.0f, 24.0f, 100.0f, 24.0f };
     const Values bottoms { 0.0f, 5.0f, 100.0f, -24.0f, 0.0f, -24.0f };
 
-    struct Case { const char* name; std::vector<char> bytes; Values expected; };
-
     const auto some = param ("param_toy", "12.34") + param ("input", "30");
     const auto full = allSix ("20");
     auto withTrailer = blob ("<PARAMETERS>" + full + "</PARAMETERS>");
@@ -203,7 +185,7 @@ TEST (SavedState, RestoredValues)
     auto wrongMagic = blob ("<PARAMETERS>" + full + "</PARAMETERS>");
     wrongMagic[0] = 0x57;
 
-    const Case cases[] = {
+    expectRestores ({
         { "every element", blob ("<PARAMETERS>" + full + "</PARAMETERS>"), { 20, 20, 100, 20, 20, 20 } },
         { "root tag in any letter case", blob ("<parameters>" + full + "</parameters>"), { 20, 20, 100, 20, 20, 20 } },
         { "no elements: all defaults", blob ("<PARAMETERS/>"), defaults },
@@ -287,20 +269,108 @@ TEST (SavedState, RestoredValues)
           envelope ("<!DOCTYPE PARAMETERS [<!ENTITY a \"&&a;\">]><PARAMETERS a=\"&a;\">" + full + "</PARAMETERS>"), unchanged },
         { "instruction then text inside an element", blob ("<PARAMETERS>" + full + "<?x?> <!-- c --> text</PARAMETERS>"), unchanged },
         { "nesting deeper than any state", blob ("<PARAMETERS>" + full + nested (200000) + "</PARAMETERS>"), unchanged },
+    });
+}
+
+// Each limit is taken of the tree as the restore leaves it: one step short of it the
+// state restores, one step past it nothing changes.
+TEST (SavedState, Limits)
+{
+    const Values unchanged = before;
+    const Values longValues { 20, 20, 1000, 6, 20, -6 };   // sixLongValues()
+    const auto maxSize = StateText::maximumTextSize;
+    const auto maxElements = (size_t) StateText::maximumElements;
+    const auto maxAttributes = (size_t) StateText::maximumAttributes;
+    const auto maxNames = (size_t) StateText::maximumNames;
+    const auto maxTotalDepth = (size_t) StateText::maximumTotalDepth;
+    const auto deepest = (size_t) StateText::maximumNesting - 2;   // a chain inside the root, with leaves
+
+    // A comment pads the text to `size` bytes as read; a save leaves it out.
+    const auto readAs = [] (size_t size)
+    {
+        const auto start = declaration + "<PARAMETERS>" + sixLongValues() + "<!--";
+        const std::string end = "--></PARAMETERS>";
+        return envelope (start + std::string (size - start.size() - end.size(), 'x') + end);
     };
 
-    for (const auto& c : cases)
-    {
-        auto p = makeProcessorAt (before);
-        restore (*p, c.bytes);
-        expectValues (*p, c.expected, c.name);
+    const auto withSix = [] (const std::string& more)    { return blob ("<PARAMETERS>" + sixLongValues() + more + "</PARAMETERS>"); };
 
-        // Whatever was restored saves and restores again to the same values.
-        auto again = makeProcessor();
-        const auto saved = save (*p);
-        again->setStateInformation (saved.getData(), (int) saved.getSize());
-        EXPECT_EQ (valuesOf (*again), valuesOf (*p)) << c.name;
-    }
+    // The root, the elements given, and the six that the restore adds.
+    const auto withoutParameters = [] (const std::string& more)    { return blob ("<PARAMETERS>" + more + "</PARAMETERS>"); };
+
+    // Each parameter's element counts the "value" that the restore gives it.
+    const auto mixWithAttributes = [&] (size_t count)
+    {
+        return withoutParameters ("<PARAM id=\"mix\"" + attributes (count - 2) + "/>");
+    };
+
+    // The states in which the framework's reader or writer took seconds.
+    const auto onRoot = [] (const std::string& rootAttributes)
+    {
+        return blob ("<PARAMETERS" + rootAttributes + ">" + param ("param_toy", "12") + "</PARAMETERS>");
+    };
+
+    // PARAMETERS, names of their own, and PARAM, id and value, which the restore adds.
+    const auto names = [&] (size_t count)    { return withoutParameters (distinctElements (count - 4)); };
+
+    // Toy's 12.34 comes back as 12.3, which the next save writes with 17 characters.
+    const auto rewrittenLonger = param ("param_toy", "12.34") + param ("param_bit", "20") + param ("param_filter", "1000")
+                               + param ("input", "6") + param ("mix", "20") + param ("output", "-6");
+
+    expectRestores ({
+        { "text read at the limit", readAs (maxSize), longValues },
+        { "text read one byte past it", readAs (maxSize + 1), unchanged },
+        { "references written to the limit", envelope (textWrittenAs (maxSize, "&#9;", 4)), longValues },
+        { "references written one byte past it", envelope (textWrittenAs (maxSize + 1, "&#9;", 4)), unchanged },
+        { "characters the plug-in writes as references, to the limit", envelope (textWrittenAs (maxSize, "^", 5)), longValues },
+        { "those one byte past it", envelope (textWrittenAs (maxSize + 1, "^", 5)), unchanged },
+        { "tabs, reckoned at six bytes each, to the limit", envelope (textWrittenAs (maxSize, "\t", 6)), longValues },
+        { "tabs it would write past the limit", envelope (textWrittenAs (maxSize, "\t", 1)), unchanged },
+        { "elements at the limit with the six added", withoutParameters (repeated ("<a/>", maxElements - 7)), defaults },
+        { "one element more", withoutParameters (repeated ("<a/>", maxElements - 6)), unchanged },
+        { "attributes at the limit", withSix ("<x" + attributes (maxAttributes) + "/>"), longValues },
+        { "one attribute more", withSix ("<x" + attributes (maxAttributes + 1) + "/>"), unchanged },
+        { "attributes at the limit with the value added", mixWithAttributes (maxAttributes), defaults },
+        { "one attribute more than that", mixWithAttributes (maxAttributes + 1), unchanged },
+        { "a value the restore writes longer, past the limit",
+          envelope (textWrittenAs (maxSize, "a", 1, rewrittenLonger)), unchanged },
+        { "depths adding up to the limit", depthsAddingUpTo (maxTotalDepth, deepest), longValues },
+        { "adding up to one more", depthsAddingUpTo (maxTotalDepth + 1, deepest), unchanged },
+        { "names at the limit", names (maxNames), defaults },
+        { "one name more", names (maxNames + 1), unchanged },
+
+        // Ordinary extras come nowhere near a limit.
+        { "comments, white space, extra elements and attributes, a long value",
+          envelope (declaration + "<!-- saved by hand -->\n<PARAMETERS version=\"2\">\n  " + sixLongValues()
+                    + "\n  <Note text=\"" + repeated ("a longer note, ", 100) + "\" author=\"someone\"/>\n</PARAMETERS>\n"),
+          longValues },
+
+        // States that froze a restore or every later save.
+        { "40,000 empty attributes on the root", onRoot (attributes (40000)), unchanged },
+        { "80,000 empty attributes on the root", onRoot (attributes (80000)), unchanged },
+        { "1,000,000 references in one attribute", onRoot (" a=\"" + repeated ("&amp;", 1000000) + "\""), unchanged },
+        { "2,000,000 references in one attribute", onRoot (" a=\"" + repeated ("&amp;", 2000000) + "\""), unchanged },
+        { "200,000 distinct element names", withoutParameters (distinctElements (200000) + param ("param_toy", "12")), unchanged },
+        { "a 100 MB attribute value", onRoot (" a=\"" + std::string (100000000, 'x') + "\""), unchanged },
+    });
+}
+
+// A state at the size limit as written saves to exactly that size, and what it
+// saves restores into a new instance, which saves it again unchanged.
+TEST (SavedState, AStateAtTheSizeLimitSavesToThatSize)
+{
+    const auto text = textWrittenAs (StateText::maximumTextSize, "^", 5);
+    auto p = makeProcessor();
+    restore (*p, envelope (text));
+
+    const auto saved = savedText (*p);
+    EXPECT_EQ (saved.size(), StateText::maximumTextSize);
+    EXPECT_EQ (saved, juce::String (text).replace ("^", "&#94;").toStdString());
+
+    auto q = makeProcessor();
+    restore (*q, envelope (saved));
+    EXPECT_EQ (valuesOf (*q), (Values { 20, 20, 1000, 6, 20, -6 }));
+    EXPECT_EQ (savedText (*q), saved);
 }
 
 // Any six values save, restore into a new instance and save again unchanged.

@@ -2,8 +2,8 @@
 // reads what it lets through and writes that tree again; then restores the bytes
 // as a saved state, saves, restores the saved blob into a second processor and
 // runs a block of audio. Aborts when a text the framework wrote is refused, a
-// parameter leaves its range, the audio stops being finite or the saved blob
-// doesn't restore to the same values.
+// parameter leaves its range, the audio stops being finite, or the saved blob is
+// refused or doesn't restore to the same values.
 #include "PluginProcessor.h"
 #include "StateText.h"
 
@@ -111,8 +111,13 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     first.setStateInformation (data, sizeInBytes);
     checkRanges (first);
 
+    // Whatever was restored saves within the limits.
     juce::MemoryBlock saved;
     first.getStateInformation (saved);
+
+    if (! StateText::safeXmlText (saved.getData(), (int) saved.getSize()).has_value())
+        fail ("saved state refused", textOf (saved));
+
     second.setStateInformation (saved.getData(), (int) saved.getSize());
 
     // The saved blob restores the same values. (Its bytes may differ: a stored

@@ -1,9 +1,10 @@
 // What hosts other than the framework's own do: talk to the component and the
-// controller directly and send any double as a parameter value, or open the
-// editor on a thread that the plug-in's framework doesn't take for its message
-// thread. Every call that could hang runs under a watchdog.
+// controller directly and send any double as a parameter value or any state, or
+// open the editor on a thread that the plug-in's framework doesn't take for its
+// message thread. Every call that could hang runs under a watchdog.
 
 #include "HostTestHelpers.h"
+#include "../CraftedStates.h"
 #include "../Watchdog.h"
 
 #include <pluginterfaces/base/ipluginbase.h>
@@ -413,4 +414,50 @@ TEST_F (DirectlyHostedTrindle, OpeningTheViewChangesNoParameter)
 
     view->release();
     expectUnchanged ("after closing the view");
+}
+
+// States crafted to keep the framework's XML reader or writer busy for seconds,
+// handed to the component as a host hands it a project's state, with the trailer
+// the component wrote: each is refused, and the next save is the one before it.
+TEST_F (DirectlyHostedTrindle, CraftedStatesChangeNothing)
+{
+    using namespace CraftedStates;
+
+    ASSERT_EQ (controller->setParamNormalized (ids[0], 0.25), kResultOk);
+    ASSERT_TRUE (process());
+
+    HostTest::BlobStream saved;
+    ASSERT_EQ (component->getState (&saved), kResultOk);
+    const auto& before = saved.getData();
+    const auto blobSize = juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (before.getData(), 4)) + 9;
+    ASSERT_LT (blobSize, before.getSize());
+
+    const auto onRoot = [] (const std::string& rootAttributes)
+    {
+        return blob ("<PARAMETERS" + rootAttributes + ">" + param ("param_toy", "12") + "</PARAMETERS>");
+    };
+
+    const std::pair<const char*, std::vector<char>> crafted[] = {
+        { "40,000 empty attributes on the root", onRoot (attributes (40000)) },
+        { "80,000 empty attributes on the root", onRoot (attributes (80000)) },
+        { "1,000,000 references in one attribute", onRoot (" a=\"" + repeated ("&amp;", 1000000) + "\"") },
+        { "200,000 distinct element names",
+          blob ("<PARAMETERS>" + distinctElements (200000) + param ("param_toy", "12") + "</PARAMETERS>") },
+        { "a 100 MB attribute value", onRoot (" a=\"" + std::string (100000000, 'x') + "\"") },
+    };
+
+    for (const auto& [name, bytes] : crafted)
+    {
+        SCOPED_TRACE (name);
+        juce::MemoryBlock state (bytes.data(), bytes.size());
+        state.append (juce::addBytesToPointer (before.getData(), blobSize), before.getSize() - blobSize);
+
+        const Watchdog watchdog (std::string ("restoring and saving ") + name);
+        HostTest::BlobStream stream (state);
+        component->setState (&stream);
+
+        HostTest::BlobStream after;
+        ASSERT_EQ (component->getState (&after), kResultOk);
+        EXPECT_EQ (after.getData(), before);
+    }
 }

@@ -1,0 +1,92 @@
+// What a restore and the save after it cost: for the default state, and for the
+// costliest states that the restore guard accepts at each of its limits.
+
+#include "PluginProcessor.h"
+#include "StateText.h"
+#include "../tests/CraftedStates.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace CraftedStates;
+
+std::vector<char> defaultState()
+{
+    QhTrindleAudioProcessor processor;
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    const auto* bytes = static_cast<const char*> (block.getData());
+    return { bytes, bytes + block.getSize() };
+}
+
+// Elements of `attributesEach` attributes, as many as the text may hold.
+std::string elementsWithAttributes (std::size_t attributesEach)
+{
+    const auto element = "<x" + attributes (attributesEach) + "/>";
+    const auto room = StateText::maximumTextSize - (declaration + "<PARAMETERS></PARAMETERS>" + sixLongValues()).size();
+    return repeated (element, room / element.size());
+}
+
+void restoreAndSave (benchmark::State& state, const std::vector<char>& blob)
+{
+    QhTrindleAudioProcessor processor;
+    const auto start = defaultState();
+    juce::MemoryBlock saved;
+
+    for (auto _ : state)
+    {
+        // Each restore meets the process's name pool as a first restore does.
+        state.PauseTiming();
+        processor.setStateInformation (start.data(), (int) start.size());
+        juce::StringPool::getGlobalPool().garbageCollect();
+        state.ResumeTiming();
+
+        processor.setStateInformation (blob.data(), (int) blob.size());
+        processor.getStateInformation (saved);
+        benchmark::DoNotOptimize (saved.getData());
+    }
+
+    state.counters["state bytes"] = (double) blob.size();
+    state.counters["saved bytes"] = (double) saved.getSize();
+}
+
+std::vector<char> withSix (const std::string& more)
+{
+    return blob ("<PARAMETERS>" + sixLongValues() + more + "</PARAMETERS>");
+}
+
+constexpr auto maxElements = (std::size_t) StateText::maximumElements;
+
+// The states are built when their case runs, after main has started the framework.
+template <typename MakeState>
+void registerCase (const char* name, MakeState makeState)
+{
+    benchmark::RegisterBenchmark (name, [makeState] (benchmark::State& state) { restoreAndSave (state, makeState()); })
+        ->Unit (benchmark::kMicrosecond);
+}
+
+const int registered = []
+{
+    registerCase ("BM_RestoreAndSave_Default", [] { return defaultState(); });
+    registerCase ("BM_RestoreAndSave_SizeReferences",
+                  [] { return envelope (textWrittenAs (StateText::maximumTextSize, "&#9;", 4)); });
+    registerCase ("BM_RestoreAndSave_SizeCharacters",
+                  [] { return envelope (textWrittenAs (StateText::maximumTextSize, "\xe2\x82\xac", 8)); });
+    registerCase ("BM_RestoreAndSave_Elements",
+                  [] { return blob ("<PARAMETERS>" + repeated ("<a/>", maxElements - 7) + "</PARAMETERS>"); });
+    registerCase ("BM_RestoreAndSave_ElementPairs", [] { return withSix (repeated ("<a><b/></a>", (maxElements - 7) / 2)); });
+    registerCase ("BM_RestoreAndSave_Attributes",
+                  [] { return withSix (elementsWithAttributes ((std::size_t) StateText::maximumAttributes)); });
+    registerCase ("BM_RestoreAndSave_Names",
+                  [] { return withSix (distinctElements ((std::size_t) StateText::maximumNames - 4)); });
+    registerCase ("BM_RestoreAndSave_Depth", []
+    {
+        return depthsAddingUpTo ((std::size_t) StateText::maximumTotalDepth, (std::size_t) StateText::maximumNesting - 2);
+    });
+    return 0;
+}();
+}

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace CraftedStates
@@ -125,5 +126,24 @@ inline std::string textWrittenAs (std::size_t writtenSize, const std::string& un
     const auto count = room / unitWrittenSize;
 
     return start + repeated (unit, count) + std::string (room - count * unitWrittenSize, 'a') + end;
+}
+// States in which the framework's XML reader or writer took seconds, on the restore
+// or on every save after it, each with its name.
+inline std::vector<std::pair<std::string, std::vector<char>>> costlyStates()
+{
+    const auto onRoot = [] (const std::string& rootAttributes)
+    {
+        return blob ("<PARAMETERS" + rootAttributes + ">" + param ("param_toy", "12") + "</PARAMETERS>");
+    };
+
+    return {
+        { "40,000 empty attributes on the root", onRoot (attributes (40000)) },
+        { "80,000 empty attributes on the root", onRoot (attributes (80000)) },
+        { "1,000,000 references in one attribute", onRoot (" a=\"" + repeated ("&amp;", 1000000) + "\"") },
+        { "2,000,000 references in one attribute", onRoot (" a=\"" + repeated ("&amp;", 2000000) + "\"") },
+        { "200,000 distinct element names",
+          blob ("<PARAMETERS>" + distinctElements (200000) + param ("param_toy", "12") + "</PARAMETERS>") },
+        { "a 100 MB attribute value", onRoot (" a=\"" + std::string (100000000, 'x') + "\"") },
+    };
 }
 }

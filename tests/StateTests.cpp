@@ -304,12 +304,6 @@ TEST (SavedState, Limits)
         return withoutParameters ("<PARAM id=\"mix\"" + attributes (count - 2) + "/>");
     };
 
-    // The states in which the framework's reader or writer took seconds.
-    const auto onRoot = [] (const std::string& rootAttributes)
-    {
-        return blob ("<PARAMETERS" + rootAttributes + ">" + param ("param_toy", "12") + "</PARAMETERS>");
-    };
-
     // PARAMETERS, names of their own, and PARAM, id and value, which the restore adds.
     const auto names = [&] (size_t count)    { return withoutParameters (distinctElements (count - 4)); };
 
@@ -317,7 +311,7 @@ TEST (SavedState, Limits)
     const auto rewrittenLonger = param ("param_toy", "12.34") + param ("param_bit", "20") + param ("param_filter", "1000")
                                + param ("input", "6") + param ("mix", "20") + param ("output", "-6");
 
-    expectRestores ({
+    std::vector<Case> cases {
         { "text read at the limit", readAs (maxSize), longValues },
         { "text read one byte past it", readAs (maxSize + 1), unchanged },
         { "references written to the limit", envelope (textWrittenAs (maxSize, "&#9;", 4)), longValues },
@@ -344,15 +338,13 @@ TEST (SavedState, Limits)
           envelope (declaration + "<!-- saved by hand -->\n<PARAMETERS version=\"2\">\n  " + sixLongValues()
                     + "\n  <Note text=\"" + repeated ("a longer note, ", 100) + "\" author=\"someone\"/>\n</PARAMETERS>\n"),
           longValues },
+    };
 
-        // States that froze a restore or every later save.
-        { "40,000 empty attributes on the root", onRoot (attributes (40000)), unchanged },
-        { "80,000 empty attributes on the root", onRoot (attributes (80000)), unchanged },
-        { "1,000,000 references in one attribute", onRoot (" a=\"" + repeated ("&amp;", 1000000) + "\""), unchanged },
-        { "2,000,000 references in one attribute", onRoot (" a=\"" + repeated ("&amp;", 2000000) + "\""), unchanged },
-        { "200,000 distinct element names", withoutParameters (distinctElements (200000) + param ("param_toy", "12")), unchanged },
-        { "a 100 MB attribute value", onRoot (" a=\"" + std::string (100000000, 'x') + "\""), unchanged },
-    });
+    // States that froze a restore or every later save.
+    for (auto& [name, bytes] : costlyStates())
+        cases.push_back ({ name, std::move (bytes), unchanged });
+
+    expectRestores (cases);
 }
 
 // A state at the size limit as written saves to exactly that size, and what it

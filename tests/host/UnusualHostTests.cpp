@@ -421,8 +421,6 @@ TEST_F (DirectlyHostedTrindle, OpeningTheViewChangesNoParameter)
 // the component wrote: each is refused, and the next save is the one before it.
 TEST_F (DirectlyHostedTrindle, CraftedStatesChangeNothing)
 {
-    using namespace CraftedStates;
-
     ASSERT_EQ (controller->setParamNormalized (ids[0], 0.25), kResultOk);
     ASSERT_TRUE (process());
 
@@ -432,21 +430,7 @@ TEST_F (DirectlyHostedTrindle, CraftedStatesChangeNothing)
     const auto blobSize = juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (before.getData(), 4)) + 9;
     ASSERT_LT (blobSize, before.getSize());
 
-    const auto onRoot = [] (const std::string& rootAttributes)
-    {
-        return blob ("<PARAMETERS" + rootAttributes + ">" + param ("param_toy", "12") + "</PARAMETERS>");
-    };
-
-    const std::pair<const char*, std::vector<char>> crafted[] = {
-        { "40,000 empty attributes on the root", onRoot (attributes (40000)) },
-        { "80,000 empty attributes on the root", onRoot (attributes (80000)) },
-        { "1,000,000 references in one attribute", onRoot (" a=\"" + repeated ("&amp;", 1000000) + "\"") },
-        { "200,000 distinct element names",
-          blob ("<PARAMETERS>" + distinctElements (200000) + param ("param_toy", "12") + "</PARAMETERS>") },
-        { "a 100 MB attribute value", onRoot (" a=\"" + std::string (100000000, 'x') + "\"") },
-    };
-
-    for (const auto& [name, bytes] : crafted)
+    for (const auto& [name, bytes] : CraftedStates::costlyStates())
     {
         SCOPED_TRACE (name);
         juce::MemoryBlock state (bytes.data(), bytes.size());

@@ -54,11 +54,6 @@ void restoreAndSave (benchmark::State& state, const std::vector<char>& blob)
     state.counters["saved bytes"] = (double) saved.getSize();
 }
 
-std::vector<char> withSix (const std::string& more)
-{
-    return blob ("<PARAMETERS>" + sixLongValues() + more + "</PARAMETERS>");
-}
-
 constexpr auto maxElements = (std::size_t) StateText::maximumElements;
 
 // The states are built when their case runs, after main has started the framework.

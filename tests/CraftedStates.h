@@ -66,6 +66,12 @@ inline std::string sixLongValues()
          + param ("input", padded ("6")) + param ("mix", padded ("20")) + param ("output", padded ("-6"));
 }
 
+// A blob with the six values above, then the given elements.
+inline std::vector<char> withSix (const std::string& more)
+{
+    return blob ("<PARAMETERS>" + sixLongValues() + more + "</PARAMETERS>");
+}
+
 // `depth` elements inside each other.
 inline std::string nested (std::size_t depth)    { return repeated ("<a>", depth) + repeated ("</a>", depth); }
 
@@ -83,12 +89,14 @@ inline std::vector<char> depthsAddingUpTo (std::size_t totalDepth, std::size_t c
     std::string beside;
 
     if (rest % 2 != 0)
-        beside = "<f><g/></f>", rest -= 5;
+    {
+        beside = "<f><g/></f>";
+        rest -= 5;
+    }
 
     beside += repeated ("<f/>", rest / 2);
 
-    return blob ("<PARAMETERS>" + sixLongValues() + repeated ("<a>", chain) + repeated ("<b/>", leaves)
-                 + repeated ("</a>", chain) + beside + "</PARAMETERS>");
+    return withSix (repeated ("<a>", chain) + repeated ("<b/>", leaves) + repeated ("</a>", chain) + beside);
 }
 
 // `count` empty attributes named a0, a1 and so on, each after a space.
@@ -127,6 +135,7 @@ inline std::string textWrittenAs (std::size_t writtenSize, const std::string& un
 
     return start + repeated (unit, count) + std::string (room - count * unitWrittenSize, 'a') + end;
 }
+
 // States in which the framework's XML reader or writer took seconds, on the restore
 // or on every save after it, each with its name.
 inline std::vector<std::pair<std::string, std::vector<char>>> costlyStates()

@@ -28,6 +28,9 @@ const Values defaults { 0.0f, 100.0f, 18000.0f, 0.0f, 100.0f, 0.0f };
 // "back to the default" can be told apart.
 const Values before { 50.0f, 50.0f, 1000.0f, 6.0f, 50.0f, -6.0f };
 
+// What sixLongValues() sets.
+const Values longValues { 20.0f, 20.0f, 1000.0f, 6.0f, 20.0f, -6.0f };
+
 std::unique_ptr<QhTrindleAudioProcessor> makeProcessor()
 {
     return std::unique_ptr<QhTrindleAudioProcessor> (
@@ -277,7 +280,6 @@ TEST (SavedState, RestoredValues)
 TEST (SavedState, Limits)
 {
     const Values unchanged = before;
-    const Values longValues { 20, 20, 1000, 6, 20, -6 };   // sixLongValues()
     const auto maxSize = StateText::maximumTextSize;
     const auto maxElements = (size_t) StateText::maximumElements;
     const auto maxAttributes = (size_t) StateText::maximumAttributes;
@@ -292,8 +294,6 @@ TEST (SavedState, Limits)
         const std::string end = "--></PARAMETERS>";
         return envelope (start + std::string (size - start.size() - end.size(), 'x') + end);
     };
-
-    const auto withSix = [] (const std::string& more)    { return blob ("<PARAMETERS>" + sixLongValues() + more + "</PARAMETERS>"); };
 
     // The root, the elements given, and the six that the restore adds.
     const auto withoutParameters = [] (const std::string& more)    { return blob ("<PARAMETERS>" + more + "</PARAMETERS>"); };
@@ -361,7 +361,7 @@ TEST (SavedState, AStateAtTheSizeLimitSavesToThatSize)
 
     auto q = makeProcessor();
     restore (*q, envelope (saved));
-    EXPECT_EQ (valuesOf (*q), (Values { 20, 20, 1000, 6, 20, -6 }));
+    EXPECT_EQ (valuesOf (*q), longValues);
     EXPECT_EQ (savedText (*q), saved);
 }
 

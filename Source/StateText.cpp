@@ -165,13 +165,20 @@ namespace
 
         int numAttributes = 0, parameter = -1;
         std::size_t valueSize = 0;
-        bool hasValue = false;
+        bool hasValue = false, hasBinary = false;
 
         for (auto* attribute = attributes; *attribute != nullptr; attribute += 2)
         {
             const auto attributeSize = writtenSizeOf (attribute[1]);
             size += std::strlen (attribute[0]) + attributeSize + 4;
             reading.names.insert (attribute[0]);
+
+            // The framework's tree reads an attribute named "base64:NAME" as binary
+            // data called NAME: it allocates and clears as many bytes as the number
+            // before the value's dot says, before decoding anything, writes them back
+            // on every save, and NAME may clash with a plain attribute. The plug-in
+            // writes none.
+            hasBinary = hasBinary || std::strncmp (attribute[0], "base64:", 7) == 0;
             ++numAttributes;
 
             if (std::strcmp (attribute[0], "id") == 0 && depth == 2)
@@ -206,7 +213,7 @@ namespace
         if (depth > StateText::maximumNesting || ++reading.elements > StateText::maximumElements
             || reading.totalDepth > StateText::maximumTotalDepth
             || numAttributes > StateText::maximumAttributes || (int) reading.names.size() > StateText::maximumNames
-            || size > StateText::maximumTextSize || holdsLongReference (tag))
+            || size > StateText::maximumTextSize || hasBinary || holdsLongReference (tag))
             refuse (reading);
     }
 

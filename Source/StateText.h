@@ -37,17 +37,19 @@ namespace StateText
     */
     constexpr int maximumNames = 1024;
 
-    /** Element nesting, the root being at 1. The reader, the tree conversion and
-        their destructors recurse once per level, and a host may restore on a
-        thread with a small stack.
+    /** Element nesting, the root being at 1. The reader, the tree conversion, the
+        save and their destructors recurse once per level, and a host may restore on
+        a worker thread with a small stack: the deepest state restores and saves
+        within 64 KB of stack.
     */
-    constexpr int maximumNesting = 1000;
+    constexpr int maximumNesting = 64;
 
     /** The depths of all elements added up. The tree tells every element below one
         that is added or removed, so building a tree and freeing one take time with
-        this sum. A state nested as deep as it may be fits.
+        this sum. A state nested as deep as it may be fits, and one at this limit
+        costs less than one whose text is filled with attributes.
     */
-    constexpr int maximumTotalDepth = 512 * 1024;
+    constexpr int maximumTotalDepth = 32 * 1024;
 
     //==========================================================================
     /** The XML text inside a blob's envelope for XML state, read as the framework's
@@ -55,8 +57,8 @@ namespace StateText
         text goes past any limit above, or when it is one that the framework's XML
         reader can't be trusted with: text that isn't well-formed XML, has a
         document type declaration, holds a processing instruction inside its root
-        element or has an attribute with a character reference longer than the
-        reader reads.
+        element, has an attribute with a character reference longer than the
+        reader reads or an attribute that the framework's tree reads as binary data.
     */
     std::optional<juce::String> safeXmlText (const void* data, int sizeInBytes);
 }

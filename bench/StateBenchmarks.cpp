@@ -31,8 +31,23 @@ std::string elementsWithAttributes (std::size_t attributesEach)
     return repeated (element, room / element.size());
 }
 
+// The state with `more` added at the end of its root.
+std::vector<char> appended (const std::vector<char>& state, const std::string& more)
+{
+    std::string text (state.data() + 8);
+    text.insert (text.rfind ("</PARAMETERS>"), more);
+    return envelope (text);
+}
+
 void restoreAndSave (benchmark::State& state, const std::vector<char>& blob)
 {
+    // A refused state would only time the guard.
+    if (! StateText::safeXmlText (blob.data(), (int) blob.size()).has_value())
+    {
+        state.SkipWithError ("the state is refused");
+        return;
+    }
+
     QhTrindleAudioProcessor processor;
     const auto start = defaultState();
     juce::MemoryBlock saved;
@@ -55,6 +70,8 @@ void restoreAndSave (benchmark::State& state, const std::vector<char>& blob)
 }
 
 constexpr auto maxElements = (std::size_t) StateText::maximumElements;
+constexpr auto maxTotalDepth = (std::size_t) StateText::maximumTotalDepth;
+constexpr auto deepestChain = (std::size_t) StateText::maximumNesting - 2;
 
 // The states are built when their case runs, after main has started the framework.
 template <typename MakeState>
@@ -78,9 +95,17 @@ const int registered = []
                   [] { return withSix (elementsWithAttributes ((std::size_t) StateText::maximumAttributes)); });
     registerCase ("BM_RestoreAndSave_Names",
                   [] { return withSix (distinctElements ((std::size_t) StateText::maximumNames - 4)); });
-    registerCase ("BM_RestoreAndSave_Depth", []
+    registerCase ("BM_RestoreAndSave_Depth", [] { return depthsAddingUpTo (maxTotalDepth, deepestChain); });
+
+    // The costliest mix found: the depths at their limit, and the rest of the text
+    // taken by elements of as many attributes as an element may hold, each beside
+    // the parameters and so two deep.
+    registerCase ("BM_RestoreAndSave_DepthAndAttributes", []
     {
-        return depthsAddingUpTo ((std::size_t) StateText::maximumTotalDepth, (std::size_t) StateText::maximumNesting - 2);
+        const auto element = "<x" + attributes ((std::size_t) StateText::maximumAttributes) + "/>";
+        const auto room = StateText::maximumTextSize - depthsAddingUpTo (maxTotalDepth, deepestChain).size();
+        const auto count = room / element.size();
+        return appended (depthsAddingUpTo (maxTotalDepth - 2 * count, deepestChain), repeated (element, count));
     });
     return 0;
 }();

@@ -136,14 +136,20 @@ inline std::string textWrittenAs (std::size_t writtenSize, const std::string& un
     return start + repeated (unit, count) + std::string (room - count * unitWrittenSize, 'a') + end;
 }
 
-// States in which the framework's XML reader or writer took seconds, on the restore
-// or on every save after it, each with its name.
+// States in which the framework's XML reader, tree or writer took seconds, on the
+// restore or on every save after it, aborted the host or lost a setting, each with
+// its name.
 inline std::vector<std::pair<std::string, std::vector<char>>> costlyStates()
 {
     const auto onRoot = [] (const std::string& rootAttributes)
     {
         return blob ("<PARAMETERS" + rootAttributes + ">" + param ("param_toy", "12") + "</PARAMETERS>");
     };
+
+    // The tree reads "base64:NAME" as binary data of the size before the dot.
+    const auto binary = [] (const std::string& size)    { return "<x base64:a=\"" + size + ".\"/>"; };
+    const auto allButMix = param ("param_toy", "20") + param ("param_bit", "20") + param ("param_filter", "1000")
+                         + param ("input", "6") + param ("output", "-6");
 
     return {
         { "40,000 empty attributes on the root", onRoot (attributes (40000)) },
@@ -153,6 +159,15 @@ inline std::vector<std::pair<std::string, std::vector<char>>> costlyStates()
         { "200,000 distinct element names",
           blob ("<PARAMETERS>" + distinctElements (200000) + param ("param_toy", "12") + "</PARAMETERS>") },
         { "a 100 MB attribute value", onRoot (" a=\"" + std::string (100000000, 'x') + "\"") },
+        { "binary data of size -1", envelope ("<PARAMETERS>" + binary ("-1") + "</PARAMETERS>") },
+        { "100,000,000 bytes of binary data", blob ("<PARAMETERS>" + param ("param_toy", "25") + binary ("100000000") + "</PARAMETERS>") },
+        { "2,147,483,647 bytes of binary data", blob ("<PARAMETERS>" + param ("param_toy", "25") + binary ("2147483647") + "</PARAMETERS>") },
+        { "binary data that takes the save past the size limit",
+          blob ("<PARAMETERS>" + param ("mix", "25") + binary ("50000") + "</PARAMETERS>") },
+        { "a binary value beside a plain one",
+          blob ("<PARAMETERS><PARAM id=\"param_bit\" base64:value=\"0.\" value=\"30\"/></PARAMETERS>") },
+        { "a binary id beside one naming Mix, at the element limit",
+          blob ("<PARAMETERS>" + allButMix + "<PARAM base64:id=\"0.\" id=\"mix\"/>" + repeated ("<a/>", 4089) + "</PARAMETERS>") },
     };
 }
 }

@@ -5,12 +5,27 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <array>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#if defined (__SANITIZE_ADDRESS__)
+ #define TRINDLE_ADDRESS_SANITIZER 1
+#elif defined (__has_feature)
+ #if __has_feature (address_sanitizer)
+  #define TRINDLE_ADDRESS_SANITIZER 1
+ #endif
+#endif
+
+#ifndef TRINDLE_ADDRESS_SANITIZER
+ #define TRINDLE_ADDRESS_SANITIZER 0
+#endif
 
 namespace
 {
@@ -216,7 +231,8 @@ TEST (SavedState, RestoredValues)
           { 20, 20, 100, 20, 20, 20 } },
         { "foreign nesting kept", blob ("<PARAMETERS>" + nested (40) + param ("mix", "1") + "</PARAMETERS>"),
           { 0, 100, 18000, 0, 1, 0 } },
-        { "nesting 1000 deep", blob ("<PARAMETERS>" + nested (999) + param ("mix", "1") + "</PARAMETERS>"),
+        { "nesting as deep as allowed",
+          blob ("<PARAMETERS>" + nested ((size_t) StateText::maximumNesting - 1) + param ("mix", "1") + "</PARAMETERS>"),
           { 0, 100, 18000, 0, 1, 0 } },
         { "1001 siblings and a parameter", blob ("<PARAMETERS>" + repeated ("<a><b/></a>", 1001) + param ("mix", "2") + "</PARAMETERS>"),
           { 0, 100, 18000, 0, 2, 0 } },
@@ -259,7 +275,8 @@ TEST (SavedState, RestoredValues)
         { "a hexadecimal reference longer than the framework reads",
           blob ("<PARAMETERS>" + full + "<x note=\"&#x0000D8000;\"/></PARAMETERS>"), unchanged },
         { "a document type declaration", envelope ("<!DOCTYPE PARAMETERS><PARAMETERS>" + full + "</PARAMETERS>"), unchanged },
-        { "nesting 1001 deep", blob ("<PARAMETERS>" + nested (1000) + param ("mix", "1") + "</PARAMETERS>"), unchanged },
+        { "nesting a level deeper",
+          blob ("<PARAMETERS>" + nested ((size_t) StateText::maximumNesting) + param ("mix", "1") + "</PARAMETERS>"), unchanged },
         { "an instruction inside the root", blob ("<PARAMETERS><?x?>" + full + "</PARAMETERS>"), unchanged },
         { "an instruction deeper inside", blob ("<PARAMETERS>" + full + "<a><b><?x y?></b></a></PARAMETERS>"), unchanged },
 
@@ -363,6 +380,57 @@ TEST (SavedState, AStateAtTheSizeLimitSavesToThatSize)
     restore (*q, envelope (saved));
     EXPECT_EQ (valuesOf (*q), longValues);
     EXPECT_EQ (savedText (*q), saved);
+}
+
+// Runs `work` on a new thread whose whole stack, as a host sets it for a worker, is
+// `stackSize` bytes.
+void runOnThreadWithStack (std::size_t stackSize, std::function<void()> work)
+{
+    pthread_attr_t attributes;
+    ASSERT_EQ (pthread_attr_init (&attributes), 0);
+    ASSERT_EQ (pthread_attr_setstacksize (&attributes, stackSize), 0);
+
+    pthread_t thread;
+    const auto started = pthread_create (&thread, &attributes, [] (void* w) -> void*
+    {
+        (*static_cast<std::function<void()>*> (w))();
+        return nullptr;
+    }, &work);
+
+    pthread_attr_destroy (&attributes);
+    ASSERT_EQ (started, 0);
+    pthread_join (thread, nullptr);
+}
+
+// A host may restore and save on a worker thread with a small stack: the deepest
+// state accepted restores and saves within 64 KB, and a state nested 1000 deep, as
+// was once accepted, is refused there without harm.
+TEST (SavedState, TheDeepestStateRestoresAndSavesOnA64KBStack)
+{
+    // AddressSanitizer's frames take several times the room.
+    constexpr std::size_t sanitizerFactor = TRINDLE_ADDRESS_SANITIZER ? 4 : 1;
+    const auto deepest = withSix (nested ((std::size_t) StateText::maximumNesting - 1));
+    const auto tooDeep = withSix (nested (999));
+    auto p = makeProcessorAt (before);
+    auto q = makeProcessorAt (before);
+    auto r = makeProcessorAt (before);
+    std::string savedDeepest;
+
+    runOnThreadWithStack (64 * 1024 * sanitizerFactor, [&]
+    {
+        restore (*p, deepest);
+        savedDeepest = savedText (*p);
+        restore (*q, envelope (savedDeepest));
+        restore (*r, tooDeep);
+
+        // Frees the deep tree here too.
+        restore (*p, blob ("<PARAMETERS/>"));
+    });
+
+    EXPECT_EQ (savedDeepest, juce::String (deepest.data() + 8).replace ("<a></a>", "<a/>").toStdString());
+    expectValues (*q, longValues, "the deepest state");
+    expectValues (*r, before, "nested 1000 deep");
+    expectValues (*p, defaults, "after the deepest state");
 }
 
 // Any six values save, restore into a new instance and save again unchanged.

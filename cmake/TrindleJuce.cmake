@@ -1,17 +1,23 @@
-# JUCE from Debian's module sources, unpacked by scripts/fetch-juce.sh.
+# JUCE from Debian's module sources, unpacked and patched by scripts/fetch-juce.sh.
 # The package's own config is not used: it points at /usr and imports
 # prebuilt tools that don't run here.
 
-if(NOT TRINDLE_JUCE_ROOT)
-    execute_process(COMMAND bash "${PROJECT_SOURCE_DIR}/scripts/fetch-juce.sh"
-                    OUTPUT_VARIABLE TRINDLE_JUCE_ROOT
-                    OUTPUT_STRIP_TRAILING_WHITESPACE
-                    RESULT_VARIABLE fetch_result)
-    if(NOT fetch_result EQUAL 0)
-        message(FATAL_ERROR "Could not fetch the JUCE module sources")
-    endif()
-    set(TRINDLE_JUCE_ROOT "${TRINDLE_JUCE_ROOT}" CACHE PATH "Unpacked JUCE package root")
+# Run on every configure, a moment's check once unpacked: the unpacked copy is
+# keyed by the patches, and a changed patch configures again.
+execute_process(COMMAND bash "${PROJECT_SOURCE_DIR}/scripts/fetch-juce.sh"
+                OUTPUT_VARIABLE TRINDLE_JUCE_ROOT
+                OUTPUT_STRIP_TRAILING_WHITESPACE
+                RESULT_VARIABLE fetch_result)
+if(NOT fetch_result EQUAL 0)
+    message(FATAL_ERROR "Could not fetch and patch the JUCE module sources (see above)")
 endif()
+
+file(GLOB trindle_juce_patches CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/scripts/patches/juce-*.patch")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             "${PROJECT_SOURCE_DIR}/scripts/fetch-juce.sh" ${trindle_juce_patches})
+
+# Build trees configured before the patches kept an unpatched root here.
+unset(TRINDLE_JUCE_ROOT CACHE)
 
 set(JUCE_MODULES_DIR "${TRINDLE_JUCE_ROOT}/usr/share/juce/modules" CACHE INTERNAL "The path to JUCE modules")
 set(trindle_juce_cmake_dir "${TRINDLE_JUCE_ROOT}/usr/lib/x86_64-linux-gnu/cmake/JUCE-8.0.6")

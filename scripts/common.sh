@@ -3,7 +3,7 @@
 TRINDLE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 trindle_packages=(
-  cmake ninja-build g++ clang pkgconf ccache git ca-certificates
+  cmake ninja-build g++ clang pkgconf ccache git ca-certificates patch
   zlib1g-dev libpng-dev libjpeg-dev libfreetype-dev libfontconfig-dev
   libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev
   libexpat1-dev

@@ -1,3 +1,4 @@
+#include "DirectHosting.h"
 #include "HostTestHelpers.h"
 #include "../JuceTestEnvironment.h"
 
@@ -13,6 +14,11 @@ void HostTest::installQuietXErrorHandler()
     // The plug-in's own copy of the framework installs its handler process-wide;
     // once the module is unloaded that handler points nowhere, so put ours back.
     XSetErrorHandler (ignoreXError);
+}
+
+void DirectHosting::afterModuleClosed()
+{
+    HostTest::installQuietXErrorHandler();
 }
 
 int main (int argc, char** argv)

@@ -23,13 +23,11 @@ std::vector<char> defaultState()
     return { bytes, bytes + block.getSize() };
 }
 
-// Elements of `attributesEach` attributes, as many as the text may hold.
-std::string elementsWithAttributes (std::size_t attributesEach)
-{
-    const auto element = "<x" + attributes (attributesEach) + "/>";
-    const auto room = StateText::maximumTextSize - (declaration + "<PARAMETERS></PARAMETERS>" + sixLongValues()).size();
-    return repeated (element, room / element.size());
-}
+// An element with as many attributes as an element may hold.
+const std::string fullElement = "<x" + attributes ((std::size_t) StateText::maximumAttributes) + "/>";
+
+// As many of those as `room` bytes of text take.
+std::size_t fullElementsIn (std::size_t room)    { return room / fullElement.size(); }
 
 // The state with `more` added at the end of its root.
 std::vector<char> appended (const std::vector<char>& state, const std::string& more)
@@ -91,8 +89,11 @@ const int registered = []
     registerCase ("BM_RestoreAndSave_Elements",
                   [] { return blob ("<PARAMETERS>" + repeated ("<a/>", maxElements - 7) + "</PARAMETERS>"); });
     registerCase ("BM_RestoreAndSave_ElementPairs", [] { return withSix (repeated ("<a><b/></a>", (maxElements - 7) / 2)); });
-    registerCase ("BM_RestoreAndSave_Attributes",
-                  [] { return withSix (elementsWithAttributes ((std::size_t) StateText::maximumAttributes)); });
+    registerCase ("BM_RestoreAndSave_Attributes", []
+    {
+        const auto room = StateText::maximumTextSize - (declaration + "<PARAMETERS></PARAMETERS>" + sixLongValues()).size();
+        return withSix (repeated (fullElement, fullElementsIn (room)));
+    });
     registerCase ("BM_RestoreAndSave_Names",
                   [] { return withSix (distinctElements ((std::size_t) StateText::maximumNames - 4)); });
     registerCase ("BM_RestoreAndSave_Depth", [] { return depthsAddingUpTo (maxTotalDepth, deepestChain); });
@@ -102,10 +103,8 @@ const int registered = []
     // the parameters and so two deep.
     registerCase ("BM_RestoreAndSave_DepthAndAttributes", []
     {
-        const auto element = "<x" + attributes ((std::size_t) StateText::maximumAttributes) + "/>";
-        const auto room = StateText::maximumTextSize - depthsAddingUpTo (maxTotalDepth, deepestChain).size();
-        const auto count = room / element.size();
-        return appended (depthsAddingUpTo (maxTotalDepth - 2 * count, deepestChain), repeated (element, count));
+        const auto count = fullElementsIn (StateText::maximumTextSize - depthsAddingUpTo (maxTotalDepth, deepestChain).size());
+        return appended (depthsAddingUpTo (maxTotalDepth - 2 * count, deepestChain), repeated (fullElement, count));
     });
     return 0;
 }();

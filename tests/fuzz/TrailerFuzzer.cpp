@@ -21,8 +21,7 @@ namespace
 {
 Bytes blobSettingToy (const char* value)
 {
-    const auto blob = CraftedStates::blob ("<PARAMETERS>" + CraftedStates::param ("param_toy", value) + "</PARAMETERS>");
-    return Bytes (blob.begin(), blob.end());
+    return CraftedStates::blob ("<PARAMETERS>" + CraftedStates::param ("param_toy", value) + "</PARAMETERS>");
 }
 
 struct Fixture

@@ -109,7 +109,7 @@ TEST_P (RestoredTrailer, RestoresTheBlobAndTakesTheBypassOnlyFromAWrittenTree)
 {
     const auto& row = GetParam();
     const auto blob = CraftedStates::blob ("<PARAMETERS>" + CraftedStates::param ("param_toy", "25") + "</PARAMETERS>");
-    const auto state = Bytes (blob.begin(), blob.end()) + row.makeTrailer();
+    const auto state = blob + row.makeTrailer();
 
     for (const bool bypassedBefore : { false, true })
     {

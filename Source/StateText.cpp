@@ -63,12 +63,11 @@ namespace
         return size;
     }
 
-    // Expat hands over attribute values with their tabs and line breaks turned
-    // into spaces. The framework keeps them, and writes each as a reference of at
-    // most five bytes.
-    std::size_t tabsAndLineBreaksInValues (std::string_view tag)
+    // Expat hands over attribute values with their tabs and line breaks turned into
+    // spaces, and the framework keeps them as they are: the two would read different
+    // values. The plug-in writes them as references, which both read alike.
+    bool holdsRawWhitespaceInValues (std::string_view tag)
     {
-        std::size_t count = 0;
         char quote = 0;
 
         for (auto c : tag)
@@ -78,28 +77,52 @@ namespace
             else if (c == quote)
                 quote = 0;
             else if (c == '\t' || c == '\n' || c == '\r')
-                ++count;
-        }
-
-        return count;
-    }
-
-    // The framework's reader takes at most 12 decimal or 8 hexadecimal digits of a
-    // character reference and reads the rest as text. An attribute holding a longer
-    // one (leading zeros keep it well-formed) would restore as other characters, some
-    // of which the next save writes as references that XML forbids.
-    bool holdsLongReference (std::string_view tag)
-    {
-        for (auto start = tag.find ("&#"); start != std::string_view::npos; start = tag.find ("&#", start + 2))
-        {
-            const auto isHex = tag.substr (start + 2, 1) == "x";
-            const auto digits = tag.find (';', start) - start - (isHex ? 3 : 2);
-
-            if (digits > (isHex ? 8u : 12u))
                 return true;
         }
 
         return false;
+    }
+
+    // The framework's reader takes at most 12 decimal or 8 hexadecimal digits of a
+    // character reference (leading zeros keep a longer one well-formed) and reads the
+    // rest as text: an attribute would restore as other characters, some of which the
+    // next save writes as references that XML forbids. Its error for it also clears
+    // any error before it, so that a text it misread passes as read. Looked for
+    // anywhere in the text, content included.
+    bool holdsLongReference (std::string_view text)
+    {
+        for (auto start = text.find ("&#"); start != std::string_view::npos; start = text.find ("&#", start + 2))
+        {
+            const auto isHex = text.substr (start + 2, 1) == "x";
+            const auto first = start + (isHex ? 3 : 2);
+            const auto isDigit = [isHex] (char c)
+            {
+                return isHex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) c) >= 0
+                             : juce::CharacterFunctions::isDigit (c);
+            };
+
+            auto end = first;
+
+            while (end < text.size() && isDigit (text[end]))
+                ++end;
+
+            if (end - first > (isHex ? 8u : 12u))
+                return true;
+        }
+
+        return false;
+    }
+
+    // The framework's reader ends a name at a character outside ASCII that isn't a
+    // letter or digit to the process's locale, and reads on as if the element had
+    // ended there. The plug-in's names are ASCII.
+    bool isAscii (const char* name)
+    {
+        for (; *name != 0; ++name)
+            if ((unsigned char) *name >= 0x80)
+                return false;
+
+        return true;
     }
 
     int parameterNamedBy (const char* id)
@@ -165,7 +188,7 @@ namespace
 
         int numAttributes = 0, parameter = -1;
         std::size_t valueSize = 0;
-        bool hasValue = false, hasBinary = false;
+        bool hasValue = false, hasBinary = false, allNamesAscii = isAscii (name);
 
         for (auto* attribute = attributes; *attribute != nullptr; attribute += 2)
         {
@@ -179,6 +202,7 @@ namespace
             // on every save, and NAME may clash with a plain attribute. The plug-in
             // writes none.
             hasBinary = hasBinary || std::strncmp (attribute[0], "base64:", 7) == 0;
+            allNamesAscii = allNamesAscii && isAscii (attribute[0]);
             ++numAttributes;
 
             if (std::strcmp (attribute[0], "id") == 0 && depth == 2)
@@ -189,8 +213,6 @@ namespace
                 valueSize = attributeSize;
             }
         }
-
-        size += 5 * tabsAndLineBreaksInValues (tag);
 
         // The restore writes the parameter's number into "value", adding it if need be.
         if (parameter >= 0)
@@ -213,7 +235,7 @@ namespace
         if (depth > StateText::maximumNesting || ++reading.elements > StateText::maximumElements
             || reading.totalDepth > StateText::maximumTotalDepth
             || numAttributes > StateText::maximumAttributes || (int) reading.names.size() > StateText::maximumNames
-            || size > StateText::maximumTextSize || hasBinary || holdsLongReference (tag))
+            || size > StateText::maximumTextSize || hasBinary || ! allNamesAscii || holdsRawWhitespaceInValues (tag))
             refuse (reading);
     }
 
@@ -241,6 +263,12 @@ namespace
 
     bool isSafeToRead (const char* text, int numBytes)
     {
+        const std::string_view whole (text, (std::size_t) numBytes);
+
+        // The framework's reader doesn't skip a byte order mark, and finds no element after one.
+        if (whole.substr (0, 3) == "\xEF\xBB\xBF" || holdsLongReference (whole))
+            return false;
+
         // UTF-8 whatever the declaration says: that's how the framework reads the text.
         const std::unique_ptr<std::remove_pointer_t<XML_Parser>, decltype (&XML_ParserFree)>
             parser { XML_ParserCreate ("UTF-8"), XML_ParserFree };

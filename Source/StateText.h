@@ -55,10 +55,13 @@ namespace StateText
     /** The XML text inside a blob's envelope for XML state, read as the framework's
         getXmlFromBinary reads it, or nothing when the envelope is wrong, when the
         text goes past any limit above, or when it is one that the framework's XML
-        reader can't be trusted with: text that isn't well-formed XML, has a
+        reader can't be trusted with or would read as another tree than expat does:
+        text that isn't well-formed XML, starts with a byte order mark, has a
         document type declaration, holds a processing instruction inside its root
-        element, has an attribute with a character reference longer than the
-        reader reads or an attribute that the framework's tree reads as binary data.
+        element or a character reference longer than the reader reads, or has an
+        element or attribute name outside ASCII, a tab or line break written as it
+        is in an attribute value, or an attribute that the framework's tree reads
+        as binary data.
     */
     std::optional<juce::String> safeXmlText (const void* data, int sizeInBytes);
 }

@@ -66,7 +66,15 @@ inline std::string sixLongValues()
          + param ("input", padded ("6")) + param ("mix", padded ("20")) + param ("output", padded ("-6"));
 }
 
-// A blob with the six values above, then the given elements.
+// All six parameters at values as a user sets them: Toy 30, Bit 40, Filter 2000,
+// Input 3, Mix 50 and Output -3.
+inline std::string sixPlainValues()
+{
+    return param ("param_toy", "30") + param ("param_bit", "40") + param ("param_filter", "2000")
+         + param ("input", "3") + param ("mix", "50") + param ("output", "-3");
+}
+
+// A blob with the six long values above, then the given elements.
 inline std::vector<char> withSix (const std::string& more)
 {
     return blob ("<PARAMETERS>" + sixLongValues() + more + "</PARAMETERS>");
@@ -151,6 +159,14 @@ inline std::vector<std::pair<std::string, std::vector<char>>> costlyStates()
     const auto allButMix = param ("param_toy", "20") + param ("param_bit", "20") + param ("param_filter", "1000")
                          + param ("input", "6") + param ("output", "-6");
 
+    // The framework's reader ends the name at the middle dot (U+00B7) in any locale,
+    // and the error for the long reference after it clears that one's: the root
+    // closes at </x·y>, and what lies inside the element rises to the root.
+    const auto misread = [] (const std::string& inside, const std::string& after)
+    {
+        return blob ("<PARAMETERS><x\xC2\xB7y>" + inside + "&#0000000000065;</x\xC2\xB7y>" + after + "</PARAMETERS>");
+    };
+
     return {
         { "40,000 empty attributes on the root", onRoot (attributes (40000)) },
         { "80,000 empty attributes on the root", onRoot (attributes (80000)) },
@@ -168,6 +184,9 @@ inline std::vector<std::pair<std::string, std::vector<char>>> costlyStates()
           blob ("<PARAMETERS><PARAM id=\"param_bit\" base64:value=\"0.\" value=\"30\"/></PARAMETERS>") },
         { "a binary id beside one naming Mix, at the element limit",
           blob ("<PARAMETERS>" + allButMix + "<PARAM base64:id=\"0.\" id=\"mix\"/>" + repeated ("<a/>", 4089) + "</PARAMETERS>") },
+        { "a name read short, then a long reference: every parameter to its default", misread ("", sixPlainValues()) },
+        { "elements three deep read as the root's, to a save too large to restore",
+          misread (repeated ("<a id=\"mix\"/>", 1499) + "<a id=\"mix\" value=\"33\"/><b id=\"input\" value=\"-12\"/>", "") },
     };
 }
 }

@@ -8,6 +8,7 @@
 #include <pthread.h>
 
 #include <array>
+#include <clocale>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -274,6 +275,13 @@ TEST (SavedState, RestoredValues)
           blob ("<PARAMETERS note=\"&#0000000000010;\">" + full + "</PARAMETERS>"), unchanged },
         { "a hexadecimal reference longer than the framework reads",
           blob ("<PARAMETERS>" + full + "<x note=\"&#x0000D8000;\"/></PARAMETERS>"), unchanged },
+        { "a long reference in text", blob ("<PARAMETERS>" + full + "<x>&#x000000041;</x></PARAMETERS>"), unchanged },
+        { "a name outside ASCII", blob ("<PARAMETERS><x\xC2\xB7y/>" + full + "</PARAMETERS>"), unchanged },
+        { "an attribute name outside ASCII", blob ("<PARAMETERS>" + full + "<x \xC3\xA9=\"1\"/></PARAMETERS>"), unchanged },
+        { "a tab as it is in an attribute value", blob ("<PARAMETERS note=\"a\tb\">" + full + "</PARAMETERS>"), unchanged },
+        { "line breaks as they are in an attribute value",
+          blob ("<PARAMETERS>" + full + "<x note='a\r\nb'/></PARAMETERS>"), unchanged },
+        { "a byte order mark", envelope ("\xEF\xBB\xBF" + declaration + "<PARAMETERS>" + full + "</PARAMETERS>"), unchanged },
         { "a document type declaration", envelope ("<!DOCTYPE PARAMETERS><PARAMETERS>" + full + "</PARAMETERS>"), unchanged },
         { "nesting a level deeper",
           blob ("<PARAMETERS>" + nested ((size_t) StateText::maximumNesting) + param ("mix", "1") + "</PARAMETERS>"), unchanged },
@@ -290,6 +298,35 @@ TEST (SavedState, RestoredValues)
         { "instruction then text inside an element", blob ("<PARAMETERS>" + full + "<?x?> <!-- c --> text</PARAMETERS>"), unchanged },
         { "nesting deeper than any state", blob ("<PARAMETERS>" + full + nested (200000) + "</PARAMETERS>"), unchanged },
     });
+}
+
+// A host process runs in a locale of its own, which decides what the framework's
+// reader takes for a letter: a name outside ASCII is refused in every locale, and
+// text outside ASCII elsewhere restores in every locale.
+TEST (SavedState, NamesOutsideAsciiAreRefusedInEveryLocale)
+{
+    struct ScopedLocale
+    {
+        explicit ScopedLocale (const char* name)    { EXPECT_NE (std::setlocale (LC_ALL, name), nullptr) << name; }
+        ~ScopedLocale()                             { std::setlocale (LC_ALL, previous.c_str()); }
+
+        const std::string previous { std::setlocale (LC_ALL, nullptr) };
+    };
+
+    const Values plainValues { 30.0f, 40.0f, 2000.0f, 3.0f, 50.0f, -3.0f };
+
+    for (auto* locale : { "C", "C.UTF-8" })
+    {
+        SCOPED_TRACE (locale);
+        const ScopedLocale scoped (locale);
+
+        expectRestores ({
+            { "a name with a letter outside ASCII", blob ("<PARAMETERS><a\xC3\xA9/>" + sixPlainValues() + "</PARAMETERS>"), before },
+            { "a root attribute with text outside ASCII",
+              blob ("<PARAMETERS note=\"caf\xC3\xA9 \xC2\xB7\">" + sixPlainValues() + "</PARAMETERS>"), plainValues },
+            { "the plain state", blob ("<PARAMETERS>" + sixPlainValues() + "</PARAMETERS>"), plainValues },
+        });
+    }
 }
 
 // Each limit is taken of the tree as the restore leaves it: one step short of it the
@@ -335,8 +372,6 @@ TEST (SavedState, Limits)
         { "references written one byte past it", envelope (textWrittenAs (maxSize + 1, "&#9;", 4)), unchanged },
         { "characters the plug-in writes as references, to the limit", envelope (textWrittenAs (maxSize, "^", 5)), longValues },
         { "those one byte past it", envelope (textWrittenAs (maxSize + 1, "^", 5)), unchanged },
-        { "tabs, reckoned at six bytes each, to the limit", envelope (textWrittenAs (maxSize, "\t", 6)), longValues },
-        { "tabs it would write past the limit", envelope (textWrittenAs (maxSize, "\t", 1)), unchanged },
         { "elements at the limit with the six added", withoutParameters (repeated ("<a/>", maxElements - 7)), defaults },
         { "one element more", withoutParameters (repeated ("<a/>", maxElements - 6)), unchanged },
         { "attributes at the limit", withSix ("<x" + attributes (maxAttributes) + "/>"), longValues },

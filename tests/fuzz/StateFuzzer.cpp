@@ -3,12 +3,14 @@
 // as a saved state, saves, restores the saved blob into a second processor and
 // runs a block of audio. Aborts when a text the framework wrote is refused, a
 // parameter leaves its range, the audio stops being finite, or the saved blob is
-// refused or doesn't restore to the same values.
+// refused or doesn't restore to the same values. Inputs of odd length run in a
+// UTF-8 locale, the others in the "C" locale, as hosts' processes differ.
 #include "PluginProcessor.h"
 #include "StateText.h"
 
 #include <juce_events/juce_events.h>
 
+#include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -98,6 +100,9 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
+    if (std::setlocale (LC_ALL, size % 2 == 0 ? "C" : "C.UTF-8") == nullptr)
+        fail ("locale missing", "C.UTF-8");
+
     auto& f = *fixture;
     auto& first = *f.processors[0];
     auto& second = *f.processors[1];

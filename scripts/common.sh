@@ -1,4 +1,4 @@
-# Shared by the build and test scripts: installs what the build needs, once.
+# Shared by the build and test scripts: installs what the build needs, once; builds a tree; starts an X server.
 
 TRINDLE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
@@ -43,4 +43,25 @@ trindle_build() {
   export CCACHE_BASEDIR="$TRINDLE_ROOT"
   cmake -S "$TRINDLE_ROOT" -B "$dir" -G Ninja "${launcher[@]}" "$@"
   cmake --build "$dir"
+}
+
+# Starts an X server of this shell's own, sets DISPLAY to it, and stops it when the
+# shell exits. Xvfb picks a free display number itself (-displayfd), so servers
+# started side by side never race for the same number.
+trindle_start_own_x_server() {
+  local dir display
+  dir=$(mktemp -d)
+  mkfifo "$dir/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
+  trindle_xvfb=$! trindle_xvfb_dir=$dir
+  trap 'kill "$trindle_xvfb" 2>/dev/null || true; wait "$trindle_xvfb" 2>/dev/null || true; rm -rf "$trindle_xvfb_dir"' EXIT
+
+  # Xvfb writes the number once it accepts clients.
+  if ! read -r -t 60 display <"$dir/display" || [[ -z "$display" ]]; then
+    echo "Xvfb did not start:" >&2
+    cat "$dir/xvfb.log" >&2
+    return 1
+  fi
+
+  export DISPLAY=":$display"
 }

@@ -18,6 +18,12 @@ cache="${TRINDLE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/trindle}"
 key=$(cat "${patches[@]}" | sha256sum | cut -c1-12)
 root="$cache/juce-$JUCE_DEB_VERSION-patched-$key"
 if [[ -f "$root/.unpacked" ]]; then echo "$root"; exit 0; fi
+# Anything else there is in the way, but for an empty folder.
+if [[ -e "$root" || -L "$root" ]] && ! rmdir "$root" 2>/dev/null; then
+  echo "fetch-juce.sh: $root is in the way of the unpacked JUCE sources: this script didn't make it (it has no .unpacked)." >&2
+  echo "fetch-juce.sh: move it away or remove it (rm -rf '$root'), then configure again." >&2
+  exit 1
+fi
 
 # The packages are kept, so that a new patch needs no download.
 debs="$cache/juce-debs-$JUCE_DEB_VERSION"

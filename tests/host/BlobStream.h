@@ -5,6 +5,7 @@
 #include <pluginterfaces/base/ibstream.h>
 
 #include <cstring>
+#include <limits>
 
 namespace HostTest
 {
@@ -22,6 +23,11 @@ public:
         : data (std::move (initial)), tellsSize (sizeIs == Size::told) {}
 
     const juce::MemoryBlock& getData() const noexcept   { return data; }
+
+    // As some hosts' streams do: hand over at most so many bytes a read, and tell a
+    // size that is off from what the stream holds.
+    BlobStream& readingAtMost (Steinberg::int32 numBytes) noexcept     { readLimit = numBytes; return *this; }
+    BlobStream& tellingSizeOffBy (Steinberg::int64 numBytes) noexcept  { sizeError = numBytes; return *this; }
 
     Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override
     {
@@ -51,7 +57,7 @@ public:
     Steinberg::tresult PLUGIN_API read (void* buffer, Steinberg::int32 numBytes, Steinberg::int32* numBytesRead) override
     {
         const auto available = (Steinberg::int64) data.getSize() - position;
-        const auto n = (Steinberg::int32) juce::jlimit ((Steinberg::int64) 0, available, (Steinberg::int64) numBytes);
+        const auto n = (Steinberg::int32) juce::jlimit ((Steinberg::int64) 0, available, (Steinberg::int64) juce::jmin (numBytes, readLimit));
         std::memcpy (buffer, static_cast<const char*> (data.getData()) + position, (size_t) n);
         position += n;
 
@@ -106,7 +112,7 @@ public:
 
     Steinberg::tresult PLUGIN_API getStreamSize (Steinberg::int64& size) override
     {
-        size = (Steinberg::int64) data.getSize();
+        size = (Steinberg::int64) data.getSize() + sizeError;
         return Steinberg::kResultOk;
     }
 
@@ -114,7 +120,8 @@ public:
 
 private:
     juce::MemoryBlock data;
-    Steinberg::int64 position = 0;
+    Steinberg::int64 position = 0, sizeError = 0;
+    Steinberg::int32 readLimit = std::numeric_limits<Steinberg::int32>::max();
     Steinberg::uint32 refCount = 1;
     bool tellsSize = false;
 };

@@ -31,8 +31,8 @@ jobs=$(nproc)
 )
 
 # AddressSanitizer and UndefinedBehaviorSanitizer: the saved-state tests, the bundle
-# hosted by hand, and a minute of fuzzing for the state blob, the parameters' value
-# texts and the bytes after a blob.
+# hosted by hand, and a minute of fuzzing each for the state blob, expat's tree of a
+# state against the framework's, the parameters' value texts and the bytes after a blob.
 (
   trindle_start_own_x_server
   fuzz="$TRINDLE_ROOT/build/fuzz"

@@ -4,6 +4,7 @@
 // content doesn't count. The framework's reader is run in two locales, since what
 // it takes for a name's letters depends on the process's LC_CTYPE.
 #include "StateText.h"
+#include "../CraftedStates.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -115,16 +116,8 @@ std::string differenceBetween (const Element& expected, const juce::ValueTree& a
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     // Wrapped in the envelope the plug-in writes, with the length of the text.
-    const auto length = (juce::uint32) juce::jmin (size, (size_t) 0x7fffffff);
-    std::vector<uint8_t> blob { 0x56, 0x43, 0x32, 0x21 };
-
-    for (int shift = 0; shift < 32; shift += 8)
-        blob.push_back ((uint8_t) (length >> shift));
-
-    blob.insert (blob.end(), data, data + length);
-    blob.push_back (0);
-
-    const auto accepted = StateText::safeXmlText (blob.data(), (int) juce::jmin (blob.size(), (size_t) 0x7fffffff));
+    const auto blob = CraftedStates::envelope ({ reinterpret_cast<const char*> (data), size });
+    const auto accepted = StateText::safeXmlText (blob.data(), (int) blob.size());
 
     if (! accepted.has_value())
         return 0;

@@ -30,9 +30,10 @@ jobs=$(nproc)
     ctest --output-on-failure -j "$jobs" -L concurrency
 )
 
-# AddressSanitizer and UndefinedBehaviorSanitizer: the saved-state tests, the bundle
-# hosted by hand, and a minute of fuzzing each for the state blob, expat's tree of a
-# state against the framework's, the parameters' value texts and the bytes after a blob.
+# AddressSanitizer and UndefinedBehaviorSanitizer: the saved-state and parameter tests,
+# values typed into the editor, the bundle hosted by hand, and a minute of fuzzing each
+# for the state blob, expat's tree of a state against the framework's, the parameters'
+# value texts and the bytes after a blob.
 (
   trindle_start_own_x_server
   fuzz="$TRINDLE_ROOT/build/fuzz"

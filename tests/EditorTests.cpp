@@ -344,6 +344,7 @@ TEST_F (EditorTest, TypedTextSetsTheParameter)
         { filter, "3 KHZ", 100.0f }, { filter, "3 kHz", 3000.0f }, { filter, "abc", 100.0f },
         { input, "-6 dB", -6.0f }, { output, " 12.5 ", 12.5f }, { toy, "50 %", 50.0f }, { mix, "50%", 50.0f },
         { toy, "1 kHz", 100.0f }, { bit, "abc", 5.0f }, { bit, "-20", 5.0f },
+        { toy, "1e4294967297 %", 100.0f }, { mix, "1e-4294967295", 0.0f },
     };
 
     for (const auto& c : cases)

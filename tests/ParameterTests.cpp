@@ -167,6 +167,8 @@ TEST (ParameterValueTexts, ValueToText)
 
 TEST (ParameterValueTexts, TextToValue)
 {
+    constexpr auto inf = std::numeric_limits<float>::infinity();
+
     struct Case { std::function<float (const juce::String&)> fn; const char* text; float value; };
 
     const Case cases[] {
@@ -189,6 +191,20 @@ TEST (ParameterValueTexts, TextToValue)
         { texts::inputTextToValue,  "-6 dB",    -6.0f },
         { texts::inputTextToValue,  "1,5",      1.0f },
         { texts::outputTextToValue, "-0.1",     -0.1f },
+
+        // Exponents of any length read as the number they write.
+        { texts::mixTextToValue,    "1e4294967297",           inf },
+        { texts::mixTextToValue,    "1e-4294967295",          0.0f },
+        { texts::toyTextToValue,    "1e99999999999999999999", inf },
+        { texts::inputTextToValue,  "-1e4294967297",          -inf },
+        { texts::bitTextToValue,    "1e400",                  inf },
+        { texts::outputTextToValue, "1e-400",                 0.0f },
+        { texts::filterTextToValue, "1e1",                    10.0f },
+        { texts::mixTextToValue,    "+50",                    50.0f },
+        { texts::mixTextToValue,    ".5",                     0.5f },
+        { texts::bitTextToValue,    "1e",                     1.0f },
+        { texts::bitTextToValue,    "0x10",                   0.0f },
+        { texts::toyTextToValue,    "inf",                    inf },
     };
 
     for (const auto& c : cases)
@@ -221,6 +237,13 @@ TEST_F (ParameterLayoutTest, HostTextsGoThroughTheParameter)
         { "input",        "nan",   0.0f,     "0.0" },
         { "output",       "-inf",  -24.0f,   "-24.0" },
         { "mix",          "50.05", 50.1f,    "50.1" },
+        { "param_toy",    "1e4294967297",           100.0f, "100.0" },
+        { "mix",          "1e-4294967295",          0.0f,   "0" },
+        { "output",       "1e99999999999999999999", 24.0f,  "24.0" },
+        { "input",        "-1e4294967297",          -24.0f, "-24.0" },
+        { "param_toy",    "1e400",                  100.0f, "100.0" },
+        { "mix",          "1e-400",                 0.0f,   "0" },
+        { "param_bit",    "1e1",                    10.0f,  "10.0" },
     };
 
     for (const auto& c : cases)

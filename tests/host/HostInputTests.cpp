@@ -1,7 +1,8 @@
 // What hosts hand the bundle in shapes of their own: a saved state through a stream
-// that gives it up in parts and may tell a wrong size, and a track name as long as
-// the VST3 SDK's own attribute list holds. Read past its buffer, a long name shows
-// only in the sanitizer tree.
+// that gives it up in parts and may tell a wrong size, a track name as long as the
+// VST3 SDK's own attribute list holds, and numbers with exponents of any length in
+// a state or a value text. Read past its buffer, a long name shows only in the
+// sanitizer tree, as does an exponent that overflows while it is read.
 
 #include "DirectHosting.h"
 #include "Trailers.h"
@@ -10,6 +11,7 @@
 #include <pluginterfaces/vst/ivstchannelcontextinfo.h>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -138,3 +140,93 @@ TEST_P (TrackName, IsReadWithinItsBuffer)
 
 INSTANTIATE_TEST_SUITE_P (HostTrackNames, TrackName, ::testing::Values (127, 128, 200),
                           [] (const ::testing::TestParamInfo<int>& info) { return std::to_string (info.param) + "Units"; });
+
+namespace
+{
+// A number written with an exponent of any length, and what it reads as.
+struct NumberText
+{
+    const char* text;
+    double number;
+};
+
+constexpr auto infinity = std::numeric_limits<double>::infinity();
+
+const NumberText numberTexts[] = {
+    { "1e4294967297",           infinity },
+    { "1e-4294967295",          0.0 },
+    { "1e99999999999999999999", infinity },
+    { "-1e4294967297",          -infinity },
+    { "1e400",                  infinity },
+    { "1e-400",                 0.0 },
+    { "1e1",                    10.0 },
+};
+
+class NumberWithAnExponent : public DirectlyHostedTrindle,
+                             public ::testing::WithParamInterface<NumberText>
+{
+protected:
+    // Where the number lands in parameter i's range.
+    static float plainValue (int i)
+    {
+        return (float) juce::jlimit ((double) parameters[i].start, (double) parameters[i].end, GetParam().number);
+    }
+
+    static Vst::ParamValue normalisedValue (int i)
+    {
+        const auto& p = parameters[i];
+
+        // Filter's skew leaves only its ends here.
+        if (std::string (p.id) == "param_filter")
+            return plainValue (i) > p.start ? 1.0 : 0.0;
+
+        return (plainValue (i) - p.start) / (p.end - p.start);
+    }
+};
+
+void PrintTo (const NumberText& number, std::ostream* out)   { *out << '"' << number.text << '"'; }
+
+std::string textNameOf (const ::testing::TestParamInfo<NumberText>& info)
+{
+    std::string name;
+
+    for (auto* c = info.param.text; *c != 0; ++c)
+        name += *c == '-' ? std::string ("Minus") : std::string (1, *c);
+
+    return name;
+}
+}
+
+// The number in a project's state, and in a host's value text: the same reader takes both.
+TEST_P (NumberWithAnExponent, ReadsAsTheNumberItWrites)
+{
+    const auto state = CraftedStates::blob ("<PARAMETERS>" + CraftedStates::allSix (GetParam().text) + "</PARAMETERS>");
+    HostTest::BlobStream stream ({ state.data(), state.size() });
+    ASSERT_EQ (component->setState (&stream), kResultTrue);
+
+    for (int i = 0; i < numProcessorParameters; ++i)
+        EXPECT_EQ (savedValue (i), plainValue (i)) << parameters[i].id;
+
+    // What it saves reloads the same values, over others.
+    const auto saved = savedState();
+    const auto others = CraftedStates::withSix ("");
+    HostTest::BlobStream othersStream ({ others.data(), others.size() });
+    ASSERT_EQ (component->setState (&othersStream), kResultTrue);
+    HostTest::BlobStream savedStream (saved);
+    ASSERT_EQ (component->setState (&savedStream), kResultTrue);
+
+    for (int i = 0; i < numProcessorParameters; ++i)
+        EXPECT_EQ (savedValue (i), plainValue (i)) << parameters[i].id << " after a reload";
+
+    Vst::String128 text {};
+    juce::String (GetParam().text).copyToUTF16 (reinterpret_cast<juce::CharPointer_UTF16::CharType*> (text), sizeof (text));
+
+    for (int i = 0; i < numProcessorParameters; ++i)
+    {
+        Vst::ParamValue value = -1.0;
+        ASSERT_EQ (controller->getParamValueByString (ids[i], text, value), kResultOk) << parameters[i].id;
+        EXPECT_NEAR (value, normalisedValue (i), 1.0e-6) << parameters[i].id;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (ValueTexts, NumberWithAnExponent, ::testing::ValuesIn (numberTexts), textNameOf);

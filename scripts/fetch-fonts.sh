@@ -9,19 +9,30 @@ FONT_SHA256="20ccb90498d8ca511bb0be31a74eccd5f29fbe1161852ef72781b703929e98ec  D
 
 cache="${TRINDLE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/trindle}"
 dir="$cache/dm-sans-0.4.2"
+if [[ ! -f "$dir/.unpacked" ]]; then
+  # One fill at a time: the others wait, then find it done. The lock goes with the
+  # last process that holds it, however it ends.
+  mkdir -p "$cache"
+  exec 9>"$cache/dm-sans.lock"
+  flock -n 9 || { echo "fetch-fonts.sh: waiting for another fetch into $cache" >&2; flock 9; }
+fi
 if [[ -f "$dir/.unpacked" ]]; then echo "$dir"; exit 0; fi
 
 command -v npm >/dev/null || { echo "npm is needed to fetch the DM Sans fonts" >&2; exit 1; }
-rm -rf "$dir.tmp" && mkdir -p "$dir.tmp"
-cd "$dir.tmp"
+# Unpacked aside, then moved into place whole; the work folders that killed runs
+# left go first.
+rm -rf "$cache"/dm-sans-*.tmp.*
+tmp=$(mktemp -d "$dir.tmp.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+cd "$tmp"
 # npm checks the tarball against the registry's integrity hash.
 tarball=$(npm pack --silent "$FONT_PACKAGE" 2>/dev/null | tail -n 1)
 tar -xzf "$tarball"
 cp package/400Regular/DMSans_400Regular.ttf DMSans-Regular.ttf
 cp package/700Bold/DMSans_700Bold.ttf DMSans-Bold.ttf
 echo "$FONT_SHA256" | sha256sum -c --quiet - >&2 || { echo "font checksum mismatch" >&2; exit 1; }
-mkdir -p "$dir.new"
-cp DMSans-Regular.ttf DMSans-Bold.ttf package/LICENSE* "$dir.new/" 2>/dev/null || cp DMSans-Regular.ttf DMSans-Bold.ttf "$dir.new/"
-cd "$cache" && rm -rf "$dir" "$dir.tmp" && mv "$dir.new" "$dir"
-touch "$dir/.unpacked"
+mkdir fonts
+cp DMSans-Regular.ttf DMSans-Bold.ttf package/LICENSE* fonts/ 2>/dev/null || cp DMSans-Regular.ttf DMSans-Bold.ttf fonts/
+touch fonts/.unpacked
+rm -rf "$dir" && mv -T fonts "$dir"
 echo "$dir"

@@ -17,6 +17,14 @@ cache="${TRINDLE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/trindle}"
 # Keyed by the patches, so that a changed patch unpacks afresh.
 key=$(cat "${patches[@]}" | sha256sum | cut -c1-12)
 root="$cache/juce-$JUCE_DEB_VERSION-patched-$key"
+if [[ ! -f "$root/.unpacked" ]]; then
+  # One fill at a time, of any version or patches: they share apt's state. The
+  # others wait, then find it done. The lock goes with the last process that
+  # holds it, however it ends.
+  mkdir -p "$cache"
+  exec 9>"$cache/juce.lock"
+  flock -n 9 || { echo "fetch-juce.sh: waiting for another fetch into $cache" >&2; flock 9; }
+fi
 if [[ -f "$root/.unpacked" ]]; then echo "$root"; exit 0; fi
 # Anything else there is in the way, but for an empty folder.
 if [[ -e "$root" || -L "$root" ]] && ! rmdir "$root" 2>/dev/null; then
@@ -68,7 +76,9 @@ if ((${#missing[@]})); then
   done
 fi
 
-# Unpacked and patched aside, then moved into place whole.
+# Unpacked and patched aside, then moved into place whole; the work folders that
+# killed runs left go first.
+rm -rf "$cache"/juce-*.tmp.*
 tmp=$(mktemp -d "$root.tmp.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 

@@ -1,4 +1,5 @@
-# Shared by the build and test scripts: installs what the build needs, once; builds a tree; starts an X server.
+# Shared by the build, test and fetch scripts: installs what the build needs, once; builds a tree;
+# starts an X server; locks the cache that the fetch scripts fill.
 
 TRINDLE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
@@ -64,4 +65,13 @@ trindle_start_own_x_server() {
   fi
 
   export DISPLAY=":$display"
+}
+
+# Takes the lock NAME.lock in the cache CACHE for the rest of this shell, so that one
+# fetch fills it at a time: the others wait, then find it done. The lock goes with the
+# last process that holds it, however it ends. trindle_lock_cache CACHE NAME
+trindle_lock_cache() {
+  mkdir -p "$1"
+  exec 9>"$1/$2.lock"
+  flock -n 9 || { echo "$(basename "$0"): waiting for another fetch into $1" >&2; flock 9; }
 }

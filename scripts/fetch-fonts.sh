@@ -2,6 +2,7 @@
 # Fetches the DM Sans fonts (SIL Open Font License) from the npm package and
 # unpacks them into a cache folder. Prints the folder holding the two files.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 FONT_PACKAGE="@expo-google-fonts/dm-sans@0.4.2"
 FONT_SHA256="20ccb90498d8ca511bb0be31a74eccd5f29fbe1161852ef72781b703929e98ec  DMSans-Regular.ttf
@@ -9,13 +10,7 @@ FONT_SHA256="20ccb90498d8ca511bb0be31a74eccd5f29fbe1161852ef72781b703929e98ec  D
 
 cache="${TRINDLE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/trindle}"
 dir="$cache/dm-sans-0.4.2"
-if [[ ! -f "$dir/.unpacked" ]]; then
-  # One fill at a time: the others wait, then find it done. The lock goes with the
-  # last process that holds it, however it ends.
-  mkdir -p "$cache"
-  exec 9>"$cache/dm-sans.lock"
-  flock -n 9 || { echo "fetch-fonts.sh: waiting for another fetch into $cache" >&2; flock 9; }
-fi
+[[ -f "$dir/.unpacked" ]] || trindle_lock_cache "$cache" dm-sans
 if [[ -f "$dir/.unpacked" ]]; then echo "$dir"; exit 0; fi
 
 command -v npm >/dev/null || { echo "npm is needed to fetch the DM Sans fonts" >&2; exit 1; }

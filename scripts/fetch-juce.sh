@@ -3,6 +3,7 @@
 # cache folder (never installed: their tools need a newer C library) and applies
 # the patches in scripts/patches. Prints the unpacked root on stdout.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 JUCE_DEB_VERSION="8.0.6+ds-2"
 declare -A JUCE_DEB_SHA256=(
@@ -17,14 +18,8 @@ cache="${TRINDLE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/trindle}"
 # Keyed by the patches, so that a changed patch unpacks afresh.
 key=$(cat "${patches[@]}" | sha256sum | cut -c1-12)
 root="$cache/juce-$JUCE_DEB_VERSION-patched-$key"
-if [[ ! -f "$root/.unpacked" ]]; then
-  # One fill at a time, of any version or patches: they share apt's state. The
-  # others wait, then find it done. The lock goes with the last process that
-  # holds it, however it ends.
-  mkdir -p "$cache"
-  exec 9>"$cache/juce.lock"
-  flock -n 9 || { echo "fetch-juce.sh: waiting for another fetch into $cache" >&2; flock 9; }
-fi
+# One lock for every version and patch set: they share apt's state and the packages.
+[[ -f "$root/.unpacked" ]] || trindle_lock_cache "$cache" juce
 if [[ -f "$root/.unpacked" ]]; then echo "$root"; exit 0; fi
 # Anything else there is in the way, but for an empty folder.
 if [[ -e "$root" || -L "$root" ]] && ! rmdir "$root" 2>/dev/null; then
